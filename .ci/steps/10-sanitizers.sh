@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Every test once under AddressSanitizer + UBSan; the threaded tests (label "threads")
+# under ThreadSanitizer.
+set -euo pipefail
+run=()
+if [[ -z "${DISPLAY:-}" ]]; then run=(xvfb-run -a -s "-screen 0 1920x1080x24"); fi
+common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_WERROR=ON -DTOLVANE_BUILD_BENCH=OFF)
+
+cmake -S . -B build-asan "${common[@]}" -DTOLVANE_SANITIZE=address,undefined
+cmake --build build-asan -j"$(nproc)"
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  "${run[@]}" ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -LE nosan
+
+cmake -S . -B build-tsan "${common[@]}" -DTOLVANE_SANITIZE=thread
+cmake --build build-tsan -j"$(nproc)"
+# TSan's shadow memory needs the classic address-space layout on recent kernels.
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  "${run[@]}" setarch "$(uname -m)" -R ctest --test-dir build-tsan --output-on-failure -j"$(nproc)" -L threads

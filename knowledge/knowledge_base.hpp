@@ -1,0 +1,79 @@
+#pragma once
+
+// Public interface of the knowledge base. Private members and extra public helpers may be
+// added; the declarations below are relied upon by the analyser, the controller, the
+// statistics window and the tools.
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tolvane {
+
+// One stored position (a JSON object in the file, or, in a hand-edited file, something else).
+// Readers never fail: a missing or mistyped member reads as absent / 0 / empty.
+class Entry {
+public:
+    Entry();  // an empty object
+    static Entry make(const std::string& outcome, double confidence, long long depth_analyzed,
+                      double timestamp, const std::vector<int>& best_moves);
+
+    bool is_object() const;
+    std::optional<std::string> outcome() const;  // absent when missing or not a text
+    double confidence() const;                   // 0 when missing or not a number
+    bool confidence_is_exactly_one() const;      // 1 and 1.0 alike
+    std::optional<double> timestamp() const;     // absent when missing or not a number
+    std::vector<int> best_moves() const;         // empty when missing or not whole numbers
+    bool has_member(const std::string& name) const;
+    // The entry as compact JSON text (members in stored order), for tools and tests.
+    std::string to_json() const;
+
+    // Implementation-defined representation.
+    struct Impl;
+    std::shared_ptr<const Impl> impl;
+};
+
+using KeyedEntry = std::pair<std::string, Entry>;
+
+class KnowledgeBase {
+public:
+    explicit KnowledgeBase(std::filesystem::path knowledge_dir = "knowledge");
+    KnowledgeBase(const KnowledgeBase&) = delete;
+    KnowledgeBase& operator=(const KnowledgeBase&) = delete;
+    ~KnowledgeBase();
+
+    const std::filesystem::path knowledge_dir;
+
+    void load();
+    std::optional<Entry> get(int grid_size, const std::vector<int>& moves) const;
+    void update(int grid_size, const std::vector<int>& moves, const std::string& outcome,
+                double confidence, long long depth_analyzed,
+                const std::vector<int>& best_moves = {});
+    void save();
+    std::vector<KeyedEntry> grid_snapshot(int grid_size) const;
+    static std::string position_key(const std::vector<int>& moves);
+
+    std::vector<int> find_winning_children(int grid_size, const std::vector<int>& moves) const;
+    std::vector<int> find_losing_children(int grid_size, const std::vector<int>& moves) const;
+    std::optional<std::vector<int>> find_unanalyzed_position(int grid_size, int max_depth = 6);
+    // The depth memo of a board size, 0 when it has none.
+    int min_depth(int grid_size) const;
+
+    // Board sizes in the board map's order, and the entry count of one of them.
+    std::vector<int> grid_sizes() const;
+    std::size_t count(int grid_size) const;
+
+private:
+    struct Boards;
+    mutable std::mutex _lock;
+    std::unique_ptr<Boards> sequences;  // guarded by _lock
+    std::map<int, int> _min_depth;      // guarded by _lock
+};
+
+}  // namespace tolvane

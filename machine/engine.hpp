@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "rules.hpp"
+
+namespace tolvane {
+
+// Move (none when the side to move has no legal move), score for the side to move in
+// [-1, 1], and the list of equally good moves.
+struct EngineResult {
+    std::optional<int> move;
+    double score = -1.0;
+    std::vector<int> best_moves;
+    bool operator==(const EngineResult&) const = default;
+};
+
+// Root of the exact search: chosen move, "win" or "lose", the tied moves ascending.
+struct SearchResult {
+    std::optional<int> move;
+    std::string outcome;
+    std::vector<int> moves;
+    bool operator==(const SearchResult&) const = default;
+};
+
+inline constexpr int LOSING_DEPTH = 30;
+
+long long gcd(long long a, long long b);
+int calculate_max_depth(const GameState& state);
+// Deterministic one-move grade; no randomness.
+std::pair<std::optional<int>, double> heuristic_move_with_score(const GameState& state);
+
+// Production engine (fast). `time_budget` is accepted and not consulted.
+EngineResult find_best_move(int grid_size, const std::vector<int>& moves, double time_budget);
+SearchResult minimax_search(const GameState& state, int max_depth);
+bool minimax_alpha_beta(const GameState& state, int depth, int max_depth, double alpha,
+                        double beta, bool is_maximizing);
+int minimax_losing_depth(const GameState& state, int depth, int max_depth);
+
+}  // namespace tolvane

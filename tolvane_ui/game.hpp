@@ -1,0 +1,77 @@
+#pragma once
+
+// Public interface of the game controller; private members may be added.
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "rules.hpp"
+
+namespace tolvane {
+
+class KnowledgeBase;
+class ContinuousAnalyzer;
+
+struct Score {
+    int ia = 0;
+    int human = 0;
+    void increment(Player winner);
+    // "{game.ai} : {ia}    {game.you} : {human}", in the current language.
+    std::string display_text() const;
+};
+
+// The controller's fields. Read and written only through TolvaneGame::locked().
+struct GameFields {
+    int grid_size = 20;
+    double time_budget = 5.0;
+    std::string player_name;
+    Player first_player = Player::HUMAN;
+    std::optional<GameState> state;
+    Score score;
+    bool game_in_progress = false;
+    // Rises with every new game; answers and timers carry it so they never act on a later game.
+    std::uint64_t game_number = 0;
+};
+
+class TolvaneGame {
+public:
+    TolvaneGame(int grid_size = 20, double time_budget = 5.0,
+                std::optional<std::string> player_name = std::nullopt,
+                Player first_player = Player::HUMAN);
+
+    // Scoped access to the fields under the controller's lock. Do not call the operations
+    // below while holding one.
+    class Locked {
+    public:
+        GameFields* operator->() { return fields_; }
+        GameFields& operator*() { return *fields_; }
+    private:
+        friend class TolvaneGame;
+        Locked(std::mutex& m, GameFields& f) : lock_(m), fields_(&f) {}
+        std::unique_lock<std::mutex> lock_;
+        GameFields* fields_;
+    };
+    Locked locked() { return Locked(mutex_, fields_); }
+    GameFields snapshot() const;  // a copy taken under the lock
+
+    bool new_game(bool force = false);
+    std::pair<bool, std::optional<Player>> play_move(int move);
+    // Blocks while the analyser thinks; call on a worker thread. The answer is refused when
+    // the game it was asked for is no longer the current one.
+    std::pair<std::optional<int>, std::optional<Player>> ai_move();
+    bool export_game(const std::filesystem::path& path, const std::string& player_name);
+
+    // Process-wide, created by the first controller on user_data_path("knowledge"), never destroyed.
+    static KnowledgeBase* _kb;
+    static ContinuousAnalyzer* _analyzer;
+
+private:
+    mutable std::mutex mutex_;
+    GameFields fields_;
+};
+
+}  // namespace tolvane

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tolvane {
+
+using TextMap = std::vector<std::pair<std::string, std::string>>;  // key -> text, file order
+
+extern const TextMap FALLBACK_TEXTS;
+// Every key the program looks up (58).
+extern const std::array<const char*, 58> TEXT_KEYS;
+
+class TranslationManager {
+public:
+    // Shows the "Warning" box when no locale file loads; the UI connects a Tk message box.
+    using WarningFn = std::function<void(const std::string& title, const std::string& message)>;
+
+    // Loads from resource_path("locales").
+    explicit TranslationManager(WarningFn warn = {});
+    TranslationManager(std::filesystem::path locales_dir, WarningFn warn);
+
+    std::vector<std::pair<std::string, TextMap>> texts;  // language code -> texts, load order
+    std::string current_lang = "fr";
+
+    void load_languages();
+    std::string get(const std::string& key,
+                    const std::optional<std::string>& lang = std::nullopt) const;
+    std::vector<std::pair<std::string, std::string>> get_available_languages() const;
+    void set_language(const std::string& lang_code);
+
+private:
+    std::filesystem::path locales_dir_;
+    WarningFn warn_;
+};
+
+// Hook for the missing-locale warning of the process-wide catalogue; set it before the
+// first call of i18n().
+void set_i18n_warning_hook(TranslationManager::WarningFn warn);
+// The process-wide catalogue, created on first call, never destroyed.
+TranslationManager& i18n();
+
+}  // namespace tolvane

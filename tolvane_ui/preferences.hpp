@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+namespace tolvane {
+
+using Preferences = nlohmann::ordered_json;  // an object; members in stored order
+
+class PreferencesManager {
+public:
+    static Preferences load();
+    static void save(const Preferences& prefs);  // never throws, reports nothing
+};
+
+// user_data_path("tolvane_preferences.json"), fixed on first use.
+const std::filesystem::path& PREFS_FILE();
+// For tests: point PREFS_FILE elsewhere.
+void set_prefs_file_for_testing(const std::filesystem::path& path);
+
+}  // namespace tolvane

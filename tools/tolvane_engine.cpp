@@ -1,0 +1,38 @@
+// tolvane-engine: command-line companion of the game (solve positions, benchmarks, knowledge files).
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "commands.hpp"
+
+namespace {
+
+void usage(std::ostream& out) {
+    out << "usage: tolvane-engine solve [--literal]   < JSON lines {\"grid\": N, \"moves\": [...]}\n"
+           "       tolvane-engine bench [--literal]\n"
+           "       tolvane-engine kb-resave DIR\n"
+           "       tolvane-engine kb-stats DIR\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        usage(std::cerr);
+        return 2;
+    }
+    const std::string command = argv[1];
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    using namespace tolvane::tool;
+    if (command == "solve") return run_solve(args);
+    if (command == "bench") return run_bench(args);
+    if (command == "kb-resave") return run_kb_resave(args);
+    if (command == "kb-stats") return run_kb_stats(args);
+    if (command == "--help" || command == "-h" || command == "help") {
+        usage(std::cout);
+        return 0;
+    }
+    std::cerr << "tolvane-engine: unknown command '" << command << "'\n";
+    usage(std::cerr);
+    return 2;
+}
