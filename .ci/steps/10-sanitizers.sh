@@ -13,6 +13,8 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 
 cmake -S . -B build-tsan "${common[@]}" -DTOLVANE_SANITIZE=thread
 cmake --build build-tsan -j"$(nproc)"
-# TSan's shadow memory needs the classic address-space layout on recent kernels.
+# TSan's shadow memory needs the classic address-space layout on some kernels.
+norandom=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then norandom=(setarch "$(uname -m)" -R); fi
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  "${run[@]}" setarch "$(uname -m)" -R ctest --test-dir build-tsan --output-on-failure -j"$(nproc)" -L threads
+  "${run[@]}" "${norandom[@]}" ctest --test-dir build-tsan --output-on-failure -j"$(nproc)" -L threads
