@@ -1,0 +1,56 @@
+# Desktop integration and the Debian package. The executables install themselves into bin/;
+# the read-only resources go to share/tolvane-u, the directory the packaged-run detection looks
+# for beside bin/.
+set(TOLVANE_APP_ID org.tolvane.tolvane_u)
+set(TOLVANE_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+install(FILES ${TOLVANE_PACKAGING_DIR}/${TOLVANE_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${TOLVANE_PACKAGING_DIR}/${TOLVANE_APP_ID}.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${TOLVANE_PACKAGING_DIR}/${TOLVANE_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The texts fragment may install the locale files itself; install them here only when it does
+# not, so that they are not installed twice.
+set(tolvane_texts_fragment ${PROJECT_SOURCE_DIR}/tolvane_ui/texts.cmake)
+set(tolvane_texts_install_locales FALSE)
+if(EXISTS ${tolvane_texts_fragment})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${tolvane_texts_fragment})
+  file(READ ${tolvane_texts_fragment} tolvane_texts_source)
+  string(REGEX REPLACE "#[^\n]*" "" tolvane_texts_source "${tolvane_texts_source}")
+  if(tolvane_texts_source MATCHES "install[ \t]*\\([^)]*locales")
+    set(tolvane_texts_install_locales TRUE)
+  endif()
+endif()
+if(NOT tolvane_texts_install_locales)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/locales/
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/tolvane-u/locales)
+endif()
+
+set(CPACK_PACKAGE_NAME tolvane-u)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Tolvane-U developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "number game of divisors and multiples against the computer")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Tolvane-U is a desktop number game for one player against the computer. The players take
+turns playing numbers from a board of 1 to N; every number must divide, or be a multiple of,
+the one played before it, and the side left without a move loses. The computer keeps what it
+analyses in a knowledge base that grows from one run to the next.")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Tolvane-U developers <tolvane-u@example.invalid>")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Library dependencies (libtcl8.6, libtk8.6, libstdc++6, ...) come from dpkg-shlibdeps; the
+# fonts are needed for the look: colour emoji in the texts, "Arial" metrics for the board.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-color-emoji, fonts-liberation2")
+# The help pages open through xdg-open.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/knowledge/sequences_" "\\\\.swp$")
+include(CPack)
