@@ -28,6 +28,13 @@ struct SearchResult {
 
 inline constexpr int LOSING_DEPTH = 30;
 
+// Positions visited by the win search and by the resistance search (one per search step).
+struct NodeCounts {
+    long long win = 0;
+    long long resistance = 0;
+    bool operator==(const NodeCounts&) const = default;
+};
+
 long long gcd(long long a, long long b);
 int calculate_max_depth(const GameState& state);
 // Deterministic one-move grade; no randomness.
@@ -36,8 +43,12 @@ std::pair<std::optional<int>, double> heuristic_move_with_score(const GameState&
 // Production engine (fast). `time_budget` is accepted and not consulted.
 EngineResult find_best_move(int grid_size, const std::vector<int>& moves, double time_budget);
 SearchResult minimax_search(const GameState& state, int max_depth);
-bool minimax_alpha_beta(const GameState& state, int depth, int max_depth, double alpha,
-                        double beta, bool is_maximizing);
+bool minimax_alpha_beta(const GameState& state, int depth, int max_depth, double alpha, double beta,
+                        bool is_maximizing);
 int minimax_losing_depth(const GameState& state, int depth, int max_depth);
+
+// Search steps of the fast engine on this thread since the last reset (diagnostics only).
+NodeCounts node_counts();
+void reset_node_counts();
 
 }  // namespace tolvane
