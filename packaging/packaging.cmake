@@ -25,7 +25,7 @@ if(EXISTS ${tolvane_texts_fragment})
 endif()
 if(NOT tolvane_texts_install_locales)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/locales/
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/tolvane-u/locales)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/tolvane-u/locales OPTIONAL)
 endif()
 
 set(CPACK_PACKAGE_NAME tolvane-u)

@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Checks the installable application built in BUILD_DIR: the desktop entry and metainfo pass
+# their validators, an install into a temporary prefix runs as a packaged run (resources from
+# share/tolvane-u, user data beside the installed executable), and the .deb names its run-time
+# packages and holds every installed file.
+#
+#   package_test.sh BUILD_DIR
+set -uo pipefail
+
+build=$(cd "${1:?usage: package_test.sh BUILD_DIR}" && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+here=$source_dir/tests/smoke
+PROBE=$build/tests/smoke_probe
+# shellcheck source=lib.sh
+source "$here/lib.sh"
+
+WINDOW_LIMIT_MS=${SMOKE_WINDOW_LIMIT_MS:-2000}
+CLOSE_LIMIT_MS=${SMOKE_CLOSE_LIMIT_MS:-4000}
+LEARN_LIMIT_S=${SMOKE_LEARN_LIMIT_S:-30}
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-package.XXXXXX")
+finish() {
+    smoke_cleanup
+    if [[ -z "${SMOKE_KEEP_TMP:-}" && $SMOKE_FAILURES -eq 0 ]]; then rm -rf "$tmp"; else echo "kept $tmp"; fi
+}
+trap finish EXIT
+
+app_id=org.tolvane.tolvane_u
+game_built=""
+[[ -x "$build/tolvane_ui/tolvane-u" ]] && game_built=yes
+[[ -n "$game_built" ]] || smoke_fail "the game is not built in $build (tolvane_ui/tolvane-u)"
+
+# --- validators, on the files as installed ---
+root=$tmp/root
+if ! DESTDIR=$root cmake --install "$build" --prefix /usr >"$tmp/install.log" 2>&1; then
+    cat "$tmp/install.log" >&2
+    smoke_fail "install into a temporary prefix failed"
+    exit 1
+fi
+desktop=$root/usr/share/applications/$app_id.desktop
+metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
+desktop-file-validate "$desktop" || smoke_fail "desktop-file-validate rejects $app_id.desktop"
+appstreamcli validate --no-net "$metainfo" || smoke_fail "appstreamcli rejects the metainfo"
+
+exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+icon_name=$(sed -n 's/^Icon=//p' "$desktop")
+[[ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon_name.svg" ]] ||
+    smoke_fail "the desktop entry's icon $icon_name has no installed SVG"
+[[ "$exec_name" == tolvane-u ]] || smoke_fail "the desktop entry starts '$exec_name'"
+for f in usr/bin/tolvane-engine usr/share/tolvane-u/locales/fr.json; do
+    [[ -e "$root/$f" ]] || smoke_fail "not installed: /$f"
+done
+if [[ -n "$game_built" ]]; then
+    [[ -x "$root/usr/bin/tolvane-u" ]] || smoke_fail "not installed: /usr/bin/tolvane-u"
+fi
+# Every shipped locale file and help page, unchanged.
+diff -r "$source_dir/locales" "$root/usr/share/tolvane-u/locales" >"$tmp/locales.diff" ||
+    smoke_fail "installed locales differ from locales/: $(head -5 "$tmp/locales.diff")"
+
+# --- packaged run: start the installed game from an unrelated directory ---
+if [[ -n "$game_built" && -x "$root/usr/bin/tolvane-u" ]] && smoke_start_xvfb "$tmp"; then
+    # A title only the installed resources carry proves where the texts came from.
+    marker="Tolvane-U packaged $$"
+    "$PROBE" json-set "$root/usr/share/tolvane-u/locales/fr.json" app.title "$marker"
+    elsewhere=$tmp/elsewhere
+    mkdir -p "$elsewhere"
+    logs=$tmp/packaged
+    smoke_start_game "$root/usr/bin/tolvane-u" "$elsewhere" "$logs"
+    if win=$(smoke_wait_window "$marker" "$WINDOW_LIMIT_MS"); then
+        smoke_log "packaged run: window $win after $(($(smoke_now_ms) - SMOKE_GAME_START_MS)) ms"
+        kfile=$root/usr/bin/knowledge/sequences_20.json
+        t0=$(smoke_now_ms)
+        while [[ ! -f "$kfile" ]] && kill -0 "$SMOKE_GAME_PID" 2>/dev/null &&
+            (($(smoke_now_ms) - t0 < LEARN_LIMIT_S * 1000)); do
+            sleep 0.2
+        done
+        smoke_close_and_wait "$win" "$CLOSE_LIMIT_MS" "packaged run" || smoke_show_logs "$logs"
+        "$PROBE" knowledge-keys "$kfile" >/dev/null ||
+            smoke_fail "packaged run: no readable knowledge/sequences_20.json beside the executable"
+        for stray in "$elsewhere/knowledge" "$root/usr/share/tolvane-u/knowledge" \
+            "$root/usr/share/tolvane-u/locales/knowledge"; do
+            [[ ! -e "$stray" ]] || smoke_fail "packaged run: user data written to $stray"
+        done
+    else
+        smoke_fail "packaged run: no window titled \"$marker\" (resources not taken from share/tolvane-u?)"
+        "$PROBE" titles >&2 || true
+        smoke_show_logs "$logs"
+    fi
+    smoke_cleanup
+fi
+
+# --- the Debian package ---
+if (cd "$build" && cpack -G DEB -B "$tmp/deb") >"$tmp/cpack.log" 2>&1; then
+    debs=("$tmp"/deb/tolvane-u_*.deb)
+    deb=${debs[0]}
+    if [[ -f "$deb" ]]; then
+        dpkg-deb --info "$deb"
+        depends=$(dpkg-deb --field "$deb" Depends)
+        needed=(fonts-noto-color-emoji fonts-liberation2 libstdc++6)
+        [[ -n "$game_built" ]] && needed+=(libtcl8.6 libtk8.6)
+        # Package names only: "libtk8.6 (>= 8.6.0), fonts-liberation2" -> one name a line.
+        names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/[[:space:]]//g')
+        for p in "${needed[@]}"; do
+            grep -qxF -- "$p" <<<"$names" || smoke_fail "the .deb does not depend on $p"
+        done
+        dpkg-deb --contents "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$tmp/contents"
+        # The package holds exactly what the install rules install.
+        (cd "$root" && find . ! -type d | sed 's|^\./|/|' | sort) >"$tmp/installed"
+        grep -v '/$' "$tmp/contents" | sort >"$tmp/packaged"
+        # Leave out what the packaged run above wrote beside the executable.
+        grep -vE '^/usr/bin/(knowledge/|tolvane_preferences\.json$)' "$tmp/installed" \
+            >"$tmp/installed.clean"
+        mv "$tmp/installed.clean" "$tmp/installed"
+        diff "$tmp/installed" "$tmp/packaged" >"$tmp/contents.diff" ||
+            smoke_fail "the .deb's files differ from the install: $(cat "$tmp/contents.diff")"
+        grep -vqE '^/usr/' <(grep -v '^/$' "$tmp/packaged") &&
+            smoke_fail "the .deb holds files outside /usr"
+        for f in /usr/bin/tolvane-engine /usr/share/tolvane-u/locales/fr.json \
+            "/usr/share/applications/$app_id.desktop" "/usr/share/metainfo/$app_id.metainfo.xml" \
+            "/usr/share/icons/hicolor/scalable/apps/$app_id.svg"; do
+            grep -qxF "$f" "$tmp/packaged" || smoke_fail "the .deb lacks $f"
+        done
+        [[ -z "$game_built" ]] || grep -qxF /usr/bin/tolvane-u "$tmp/packaged" ||
+            smoke_fail "the .deb lacks /usr/bin/tolvane-u"
+        smoke_log "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
+    else
+        smoke_fail "cpack made no tolvane-u_*.deb"
+        cat "$tmp/cpack.log" >&2
+    fi
+else
+    cat "$tmp/cpack.log" >&2
+    smoke_fail "cpack -G DEB failed"
+fi
+
+if [[ $SMOKE_FAILURES -ne 0 ]]; then
+    echo "package test: $SMOKE_FAILURES failure(s)" >&2
+    exit 1
+fi
+echo "package test passed"
