@@ -3,8 +3,13 @@
 // Public interface of the background analyser; private members may be added.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "engine.hpp"
@@ -33,6 +38,51 @@ public:
     void stop();
 
     KnowledgeBase& knowledge;
+
+    // Observers for tests and benchmarks.
+    int positions_analyzed_since_save() const { return positions_analyzed_since_save_.load(); }
+    std::uint64_t requests_posted() const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void _analyze_loop();
+    void _handle_urgent_request();
+    std::optional<int> _extract_best_move_from_knowledge(int grid,
+                                                         const std::vector<int>& position,
+                                                         const Entry& entry);
+    void _save_position(int grid, const std::vector<int>& position, const EngineResult& result);
+    void _explore_freely();
+    bool _explore_one_position(double time_limit);
+
+    bool _request_pending() const;
+    // The first position the scan offers on one board size, trying ten growing depths.
+    std::optional<std::vector<int>> _find_new_position(int grid);
+    void _deliver(std::uint64_t number, std::optional<int> move);
+    // Sleeps, waking early on stop (and on a new request when `wake_on_request`).
+    void _pause(double seconds, bool wake_on_request);
+
+    EngineFn engine_;
+    std::atomic<bool> running_{true};
+    std::atomic<int> positions_analyzed_since_save_{0};  // written by the analyser thread only
+
+    // Everything below up to thread_ is guarded by mutex_.
+    mutable std::mutex mutex_;
+    std::condition_variable answered_;  // urgent_event: an answer was delivered
+    std::condition_variable wake_;      // a request was posted, or stop
+    std::condition_variable finished_;  // the thread has left its loop
+    std::uint64_t request_number_ = 0;  // number of the latest request posted
+    std::uint64_t slot_number_ = 0;     // number of the request in the slot
+    std::uint64_t answered_number_ = 0; // number of the request urgent_result answers
+    std::optional<int> urgent_grid_;
+    std::optional<std::vector<int>> urgent_position_;  // present exactly while a request pends
+    std::optional<double> urgent_time_budget_;
+    std::optional<int> urgent_result_;
+    int active_grid_ = 20;
+    std::optional<std::vector<int>> active_position_ = std::vector<int>{};
+    bool thread_done_ = false;
+
+    std::thread thread_;
 };
 
 }  // namespace tolvane

@@ -1,0 +1,303 @@
+#include "analyzer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <exception>
+#include <utility>
+
+#include "random.hpp"
+#include "rules.hpp"
+
+namespace tolvane {
+namespace {
+
+constexpr std::array<int, 5> GRID_SIZES = {20, 30, 40, 50, 100};
+constexpr double CERTAIN = 0.99;
+constexpr double LOOP_PAUSE = 0.01;
+constexpr double IDLE_PAUSE = 0.5;
+constexpr double FREE_MODE_BUDGET = 0.5;
+constexpr double SHORT_BUDGET = 0.1;
+constexpr double ANSWER_MARGIN = 1.0;
+constexpr double STOP_WAIT = 2.0;
+constexpr int SCAN_MIN_DEPTH = 6;
+constexpr int SCAN_DEPTHS = 10;
+// Caps the caller's wait so that absurd budgets cannot overflow the clock arithmetic.
+constexpr double LONGEST_WAIT = 1e7;
+
+// The active board size first, then the others in their usual order.
+std::vector<int> grid_order(int active) {
+    std::vector<int> order;
+    if (std::find(GRID_SIZES.begin(), GRID_SIZES.end(), active) != GRID_SIZES.end()) {
+        order.push_back(active);
+    }
+    for (int g : GRID_SIZES) {
+        if (g != active) order.push_back(g);
+    }
+    return order;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::chrono::steady_clock::duration to_duration(double seconds) {
+    if (!(seconds > 0)) seconds = 0;  // also NaN
+    seconds = std::min(seconds, LONGEST_WAIT);
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(seconds));
+}
+
+}  // namespace
+
+ContinuousAnalyzer::ContinuousAnalyzer(KnowledgeBase& kb, EngineFn engine)
+    : knowledge(kb), engine_(std::move(engine)) {
+    if (!engine_) engine_ = find_best_move;
+    thread_ = std::thread([this] { _analyze_loop(); });
+}
+
+ContinuousAnalyzer::~ContinuousAnalyzer() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        running_ = false;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) {
+        thread_.join();
+    } else {
+        // stop() let the thread go on its own: it still uses this object until it leaves.
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_.wait(lock, [this] { return thread_done_; });
+    }
+}
+
+std::uint64_t ContinuousAnalyzer::requests_posted() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return request_number_;
+}
+
+std::optional<int> ContinuousAnalyzer::request_move(int grid, const std::vector<int>& moves,
+                                                    double time_budget) {
+    const auto deadline = Clock::now() + to_duration(time_budget + ANSWER_MARGIN);
+    std::unique_lock<std::mutex> lock(mutex_);
+    // The whole request becomes visible at once, with the previous answer out of the way.
+    const std::uint64_t number = ++request_number_;
+    slot_number_ = number;
+    urgent_grid_ = grid;
+    urgent_position_ = moves;
+    urgent_time_budget_ = time_budget;
+    urgent_result_.reset();
+    active_grid_ = grid;
+    active_position_ = moves;
+    wake_.notify_all();
+    if (!answered_.wait_until(lock, deadline, [&] { return answered_number_ == number; })) {
+        return std::nullopt;
+    }
+    return urgent_result_;
+}
+
+void ContinuousAnalyzer::clear_active_position() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    active_position_.reset();
+}
+
+void ContinuousAnalyzer::stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        running_ = false;
+    }
+    wake_.notify_all();
+    bool ended;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ended = finished_.wait_for(lock, to_duration(STOP_WAIT), [this] { return thread_done_; });
+    }
+    if (thread_.joinable()) {
+        // A step still running (an engine call) finishes on its own; this object is never
+        // destroyed while it can, so the thread may be left to it.
+        if (ended) {
+            thread_.join();
+        } else {
+            thread_.detach();
+        }
+    }
+    knowledge.save();
+}
+
+void ContinuousAnalyzer::_analyze_loop() {
+    while (running_) {
+        try {
+            if (_request_pending()) {
+                _handle_urgent_request();
+            } else {
+                _explore_freely();
+            }
+        } catch (const std::exception&) {
+            // A failed step (out of memory in the engine, say) must not end the thread; its
+            // caller, if any, gets none when the wait runs out.
+        }
+        _pause(LOOP_PAUSE, false);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    thread_done_ = true;
+    finished_.notify_all();
+}
+
+bool ContinuousAnalyzer::_request_pending() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return urgent_position_.has_value();
+}
+
+void ContinuousAnalyzer::_pause(double seconds, bool wake_on_request) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    wake_.wait_for(lock, to_duration(seconds), [&] {
+        return !running_ || (wake_on_request && urgent_position_.has_value());
+    });
+}
+
+void ContinuousAnalyzer::_deliver(std::uint64_t number, std::optional<int> move) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!urgent_position_ || slot_number_ != number) return;  // replaced meanwhile: dropped
+    urgent_result_ = move;
+    answered_number_ = number;
+    urgent_grid_.reset();
+    urgent_position_.reset();
+    urgent_time_budget_.reset();
+    answered_.notify_all();
+}
+
+void ContinuousAnalyzer::_handle_urgent_request() {
+    int grid;
+    std::vector<int> position;
+    double budget;
+    std::uint64_t number;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!urgent_position_) return;
+        grid = *urgent_grid_;
+        position = *urgent_position_;
+        budget = *urgent_time_budget_;
+        number = slot_number_;
+    }
+    const auto start = Clock::now();
+
+    const std::optional<Entry> entry = knowledge.get(grid, position);
+    if (entry && entry->confidence() >= CERTAIN) {
+        _deliver(number, _extract_best_move_from_knowledge(grid, position, *entry));
+        while (running_) {
+            const double passed = seconds_since(start);
+            if (passed >= budget) break;
+            const double remaining = budget - passed;
+            if (remaining < MIN_TIME_FOR_NEW_DISCOVERY) break;
+            _explore_one_position(remaining);
+        }
+        return;
+    }
+
+    const EngineResult result = engine_(grid, position, budget);
+    _save_position(grid, position, result);
+    knowledge.save();
+    positions_analyzed_since_save_ = 0;
+    _deliver(number, result.move);
+}
+
+std::optional<int> ContinuousAnalyzer::_extract_best_move_from_knowledge(
+    int grid, const std::vector<int>& position, const Entry& entry) {
+    std::vector<int> unplayed;
+    for (int m : entry.best_moves()) {
+        if (std::find(position.begin(), position.end(), m) == position.end()) {
+            unplayed.push_back(m);
+        }
+    }
+    if (!unplayed.empty()) return random_choice(unplayed);
+
+    const std::vector<int> winning = knowledge.find_winning_children(grid, position);
+    if (!winning.empty()) return random_choice(winning);
+
+    if (entry.outcome() == "lose") {
+        const std::vector<int> losing = knowledge.find_losing_children(grid, position);
+        if (!losing.empty()) return random_choice(losing);
+    }
+    return engine_(grid, position, SHORT_BUDGET).move;
+}
+
+void ContinuousAnalyzer::_save_position(int grid, const std::vector<int>& position,
+                                        const EngineResult& result) {
+    if (!result.move) {
+        knowledge.update(grid, position, "lose", 1.0, 0, {});
+    } else {
+        const double magnitude = std::abs(result.score);
+        const double confidence = magnitude == 1.0 ? 1.0 : std::max(0.5, magnitude);
+        const char* outcome = result.score > 0 ? "win" : result.score < 0 ? "lose" : "unknown";
+        knowledge.update(grid, position, outcome, confidence, 0, result.best_moves);
+    }
+    if (++positions_analyzed_since_save_ >= SAVE_INTERVAL) {
+        knowledge.save();
+        positions_analyzed_since_save_ = 0;
+    }
+}
+
+std::optional<std::vector<int>> ContinuousAnalyzer::_find_new_position(int grid) {
+    const int first = std::max(knowledge.min_depth(grid), SCAN_MIN_DEPTH);
+    for (int depth = first; depth < first + SCAN_DEPTHS; ++depth) {
+        if (auto found = knowledge.find_unanalyzed_position(grid, depth)) return found;
+    }
+    return std::nullopt;
+}
+
+void ContinuousAnalyzer::_explore_freely() {
+    if (_request_pending()) return;
+    int grid;
+    std::optional<std::vector<int>> active;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        grid = active_grid_;
+        active = active_position_;
+    }
+
+    if (active) {
+        const GameState state(*active, grid);
+        for (int move : state.available_moves()) {
+            if (_request_pending()) return;
+            std::vector<int> child = *active;
+            child.push_back(move);
+            if (!knowledge.get(grid, child)) {
+                _save_position(grid, child, engine_(grid, child, FREE_MODE_BUDGET));
+                return;
+            }
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        // A request may have put another position there meanwhile.
+        if (active_position_ == active && active_grid_ == grid) active_position_.reset();
+    }
+
+    for (int g : grid_order(grid)) {
+        if (_request_pending()) return;
+        if (auto position = _find_new_position(g)) {
+            _save_position(g, *position, engine_(g, *position, FREE_MODE_BUDGET));
+            return;
+        }
+    }
+    _pause(IDLE_PAUSE, true);
+}
+
+bool ContinuousAnalyzer::_explore_one_position(double time_limit) {
+    const auto start = Clock::now();
+    int active;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        active = active_grid_;
+    }
+    for (int g : grid_order(active)) {
+        if (seconds_since(start) > time_limit) return false;
+        if (auto position = _find_new_position(g)) {
+            const double remaining = time_limit - seconds_since(start);
+            if (remaining < SHORT_BUDGET) return false;
+            _save_position(g, *position, engine_(g, *position, remaining));
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace tolvane
