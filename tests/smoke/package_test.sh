@@ -122,6 +122,11 @@ if (cd "$build" && cpack -G DEB -B "$tmp/deb") >"$tmp/cpack.log" 2>&1; then
         done
         [[ -z "$game_built" ]] || grep -qxF /usr/bin/tolvane-u "$tmp/packaged" ||
             smoke_fail "the .deb lacks /usr/bin/tolvane-u"
+        # Every dependency resolves to a Debian package (nothing is installed).
+        if command -v apt-get >/dev/null; then
+            apt-get install --simulate --no-install-recommends "$deb" >"$tmp/simulate.log" 2>&1 ||
+                smoke_fail "apt cannot satisfy the .deb's dependencies: $(tail -5 "$tmp/simulate.log")"
+        fi
         smoke_log "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
     else
         smoke_fail "cpack made no tolvane-u_*.deb"
