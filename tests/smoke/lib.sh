@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared helpers for the scripts that run the game as a separate process under a private Xvfb.
 # Source it; set PROBE to the smoke_probe executable first. Every started process is stopped by
 # its own pid in smoke_cleanup.
@@ -23,7 +24,8 @@ smoke_start_xvfb() {
     local i
     for ((i = 0; i < 200; i++)); do
         if [[ -s "$dir/xvfb.display" ]]; then
-            export DISPLAY=":$(tr -d '[:space:]' <"$dir/xvfb.display")"
+            DISPLAY=":$(tr -d '[:space:]' <"$dir/xvfb.display")"
+            export DISPLAY
             return 0
         fi
         kill -0 "$SMOKE_XVFB_PID" 2>/dev/null || break

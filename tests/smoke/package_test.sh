@@ -89,6 +89,34 @@ if [[ -n "$game_built" && -x "$root/usr/bin/tolvane-u" ]] && smoke_start_xvfb "$
     smoke_cleanup
 fi
 
+# --- the installed layout as a normal user meets it: nothing beside the executable is writable ---
+if [[ -n "$game_built" && -x "$root/usr/bin/tolvane-u" && $(id -u) -eq 0 ]] &&
+    command -v setpriv >/dev/null && smoke_start_xvfb "$tmp"; then
+    ro=$tmp/readonly
+    DESTDIR=$ro cmake --install "$build" --prefix /usr >/dev/null 2>&1
+    chmod -R go-w "$ro"
+    chmod a+rx "$tmp"
+    mkdir -p "$tmp/nobody-cwd"
+    chmod 777 "$tmp/nobody-cwd"
+    logs=$tmp/readonly-run
+    title=$("$PROBE" json-get "$ro/usr/share/tolvane-u/locales/fr.json" app.title)
+    SMOKE_GAME_START_MS=$(smoke_now_ms)
+    (cd "$tmp/nobody-cwd" &&
+        exec setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/nonexistent \
+            "$ro/usr/bin/tolvane-u") >"$logs.out" 2>"$logs.err" &
+    SMOKE_GAME_PID=$!
+    if win=$(smoke_wait_window "$title" "$WINDOW_LIMIT_MS"); then
+        sleep 2
+        smoke_close_and_wait "$win" "$CLOSE_LIMIT_MS" "read-only install" || smoke_show_logs "$logs"
+    else
+        smoke_fail "read-only install: no window for a user who cannot write beside the executable"
+        smoke_show_logs "$logs"
+    fi
+    smoke_cleanup
+else
+    smoke_log "read-only install: not checked (needs the game, root and setpriv)"
+fi
+
 # --- the Debian package ---
 if (cd "$build" && cpack -G DEB -B "$tmp/deb") >"$tmp/cpack.log" 2>&1; then
     debs=("$tmp"/deb/tolvane-u_*.deb)
@@ -99,7 +127,7 @@ if (cd "$build" && cpack -G DEB -B "$tmp/deb") >"$tmp/cpack.log" 2>&1; then
         needed=(fonts-noto-color-emoji fonts-liberation2 libstdc++6)
         [[ -n "$game_built" ]] && needed+=(libtcl8.6 libtk8.6)
         # Package names only: "libtk8.6 (>= 8.6.0), fonts-liberation2" -> one name a line.
-        names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/[[:space:]]//g')
+        names=$(tr ',|' '\n' <<<"$depends" | sed 's/(.*//; s/[[:space:]]//g')
         for p in "${needed[@]}"; do
             grep -qxF -- "$p" <<<"$names" || smoke_fail "the .deb does not depend on $p"
         done
