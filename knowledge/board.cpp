@@ -1,0 +1,487 @@
+#include "board.hpp"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+namespace tolvane::kb {
+
+namespace {
+
+constexpr std::string_view OUTCOME_TEXT[] = {"win", "lose", "unknown"};
+
+std::optional<std::uint8_t> outcome_code(std::string_view s) {
+    for (std::uint8_t i = 0; i < 3; ++i) {
+        if (s == OUTCOME_TEXT[i]) return i;
+    }
+    return std::nullopt;
+}
+
+std::uint32_t general_index(const Slot& s) {
+    std::uint32_t gi;
+    std::memcpy(&gi, s.best, sizeof gi);
+    return gi;
+}
+
+bool is_ws(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// End of the number token starting at p (JSON grammar), or npos; `is_float` tells whether it
+// has a fraction or an exponent.
+std::size_t scan_number(std::string_view s, std::size_t p, bool& is_float) {
+    const auto digit = [&](std::size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
+    is_float = false;
+    if (p < s.size() && s[p] == '-') ++p;
+    if (!digit(p)) return std::string_view::npos;
+    if (s[p] == '0') {
+        ++p;
+    } else {
+        while (digit(p)) ++p;
+    }
+    if (p < s.size() && s[p] == '.') {
+        is_float = true;
+        ++p;
+        if (!digit(p)) return std::string_view::npos;
+        while (digit(p)) ++p;
+    }
+    if (p < s.size() && (s[p] == 'e' || s[p] == 'E')) {
+        is_float = true;
+        ++p;
+        if (p < s.size() && (s[p] == '+' || s[p] == '-')) ++p;
+        if (!digit(p)) return std::string_view::npos;
+        while (digit(p)) ++p;
+    }
+    return p;
+}
+
+// The usual entry straight from the text, without building a value. Returns false (and
+// leaves p alone) for anything else; the general reader then takes over.
+bool fast_entry(std::string_view s, std::size_t& p, Slot& slot) {
+    std::size_t q = p + 1;
+    const auto ws = [&] {
+        while (q < s.size() && is_ws(s[q])) ++q;
+    };
+    const auto lit = [&](std::string_view w) {
+        ws();
+        if (s.compare(q, w.size(), w) != 0) return false;
+        q += w.size();
+        return true;
+    };
+    const auto real = [&](double& out) {
+        ws();
+        bool is_float;
+        const std::size_t e = scan_number(s, q, is_float);
+        if (e == std::string_view::npos || !is_float) return false;
+        const auto r = std::from_chars(s.data() + q, s.data() + e, out);
+        if (r.ec != std::errc() || r.ptr != s.data() + e || !std::isfinite(out)) return false;
+        q = e;
+        return true;
+    };
+    const auto whole = [&](long long lo, long long hi, long long& out) {
+        ws();
+        bool is_float;
+        const std::size_t e = scan_number(s, q, is_float);
+        if (e == std::string_view::npos || is_float) return false;
+        if (s[q] == '-' && s[q + 1] == '0') return false;  // "-0" would come back as "0"
+        const auto r = std::from_chars(s.data() + q, s.data() + e, out);
+        if (r.ec != std::errc() || out < lo || out > hi) return false;
+        q = e;
+        return true;
+    };
+    if (!lit("\"outcome\"") || !lit(":")) return false;
+    if (lit("\"win\"")) {
+        slot.outcome = WIN;
+    } else if (lit("\"lose\"")) {
+        slot.outcome = LOSE;
+    } else if (lit("\"unknown\"")) {
+        slot.outcome = UNKNOWN;
+    } else {
+        return false;
+    }
+    long long depth;
+    if (!lit(",") || !lit("\"confidence\"") || !lit(":") || !real(slot.confidence)) return false;
+    if (!lit(",") || !lit("\"depth_analyzed\"") || !lit(":") ||
+        !whole(INT32_MIN, INT32_MAX, depth)) {
+        return false;
+    }
+    slot.depth = static_cast<std::int32_t>(depth);
+    if (!lit(",") || !lit("\"timestamp\"") || !lit(":") || !real(slot.timestamp)) return false;
+    slot.flags = 0;
+    slot.nbest = 0;
+    if (lit(",")) {
+        if (!lit("\"best_moves\"") || !lit(":") || !lit("[")) return false;
+        slot.flags = Slot::HAS_BEST;
+        if (!lit("]")) {
+            for (;;) {
+                long long m;
+                if (slot.nbest == Slot::BEST_INLINE || !whole(0, 255, m)) return false;
+                slot.best[slot.nbest++] = static_cast<std::uint8_t>(m);
+                if (lit("]")) break;
+                if (!lit(",")) return false;
+            }
+        }
+    }
+    if (!lit("}")) return false;
+    p = q;
+    return true;
+}
+
+void append_int(std::string& out, long long n) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, static_cast<std::size_t>(r.ptr - buf));
+}
+
+void append_compact_entry(std::string& out, const Slot& s) {
+    out.append("{\n      \"outcome\": \"");
+    out.append(OUTCOME_TEXT[s.outcome]);
+    out.append("\",\n      \"confidence\": ");
+    json::append_double(out, s.confidence);
+    out.append(",\n      \"depth_analyzed\": ");
+    append_int(out, s.depth);
+    out.append(",\n      \"timestamp\": ");
+    json::append_double(out, s.timestamp);
+    if (s.flags & Slot::HAS_BEST) {
+        out.append(",\n      \"best_moves\": ");
+        if (s.nbest == 0) {
+            out.append("[]");
+        } else {
+            out.push_back('[');
+            for (int i = 0; i < s.nbest; ++i) {
+                out.append(i ? ",\n        " : "\n        ");
+                append_int(out, s.best[i]);
+            }
+            out.append("\n      ]");
+        }
+    }
+    out.append("\n    }");
+}
+
+}  // namespace
+
+std::uint64_t hash_key(std::string_view key) {
+    constexpr std::uint64_t K = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = 0x243F6A8885A308D3ull ^ key.size();
+    std::size_t i = 0;
+    for (; i + 8 <= key.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, key.data() + i, 8);
+        h = (h ^ w) * K;
+        h ^= h >> 29;
+    }
+    std::uint64_t w = 0;
+    std::memcpy(&w, key.data() + i, key.size() - i);
+    h = (h ^ w) * K;
+    h ^= h >> 32;
+    h *= K;
+    h ^= h >> 29;
+    return h;
+}
+
+namespace {
+
+// Open addressing with linear probing; `key_of` gives the key of a slot number.
+template <class KeyOf>
+std::optional<std::size_t> probe(const std::vector<std::uint64_t>& index, std::string_view key,
+                                 KeyOf key_of) {
+    if (index.empty()) return std::nullopt;
+    const std::uint64_t h = hash_key(key);
+    const std::uint64_t tag = h >> 32;
+    const std::size_t mask = index.size() - 1;
+    for (std::size_t b = h & mask;; b = (b + 1) & mask) {
+        const std::uint64_t e = index[b];
+        if (e == 0) return std::nullopt;
+        if ((e >> 32) == tag) {
+            const std::size_t i = (e & 0xFFFFFFFFu) - 1;
+            if (key_of(i) == key) return i;
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<std::size_t> Board::find(std::string_view key) const {
+    return probe(index_, key, [this](std::size_t i) { return this->key(i); });
+}
+
+bool KeySet::contains(std::string_view key) const {
+    return probe(index_, key, [this](std::size_t i) { return this->key(i); }).has_value();
+}
+
+KeySet Board::key_set() const {
+    KeySet k;
+    k.keys_ = keys_;
+    k.refs_.reserve(slots_.size());
+    for (const Slot& s : slots_) k.refs_.emplace_back(s.key_off, s.key_len);
+    k.index_ = index_;
+    return k;
+}
+
+void Board::grow_index() {
+    const std::size_t cap = index_.empty() ? 16 : index_.size() * 2;
+    std::vector<std::uint64_t> next(cap, 0);
+    const std::size_t mask = cap - 1;
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        const std::uint64_t h = hash_key(key(i));
+        std::size_t b = h & mask;
+        while (next[b] != 0) b = (b + 1) & mask;
+        next[b] = ((h >> 32) << 32) | (i + 1);
+    }
+    index_.swap(next);
+}
+
+std::size_t Board::place(std::string_view key) {
+    if (auto i = find(key)) return *i;
+    // Keep the index at most 70 % full.
+    if ((slots_.size() + 1) * 10 > index_.size() * 7) grow_index();
+    Slot s;
+    s.key_off = static_cast<std::uint32_t>(keys_.size());
+    s.key_len = static_cast<std::uint32_t>(key.size());
+    keys_.append(key);
+    const std::size_t i = slots_.size();
+    slots_.push_back(s);
+    const std::uint64_t h = hash_key(key);
+    const std::size_t mask = index_.size() - 1;
+    std::size_t b = h & mask;
+    while (index_[b] != 0) b = (b + 1) & mask;
+    index_[b] = ((h >> 32) << 32) | (i + 1);
+    return i;
+}
+
+void Board::put(std::string_view key, const Slot& compact) {
+    const std::size_t i = place(key);
+    Slot& s = slots_[i];
+    if (s.general()) generals_[general_index(s)].reset();
+    const std::uint32_t off = s.key_off, len = s.key_len;
+    s = compact;
+    s.flags = static_cast<std::uint8_t>(s.flags & ~Slot::GENERAL);
+    s.key_off = off;
+    s.key_len = len;
+}
+
+void Board::put(std::string_view key, json::Value general) {
+    const std::size_t i = place(key);
+    Slot& s = slots_[i];
+    auto impl = std::make_shared<Entry::Impl>();
+    impl->value = std::move(general);
+    if (s.general()) {
+        generals_[general_index(s)] = std::move(impl);
+        return;
+    }
+    const auto gi = static_cast<std::uint32_t>(generals_.size());
+    generals_.push_back(std::move(impl));
+    s.flags = Slot::GENERAL;
+    s.nbest = 0;
+    std::memcpy(s.best, &gi, sizeof gi);
+}
+
+void Board::put_value(std::string_view key, json::Value v) {
+    if (auto c = compact_form(v)) {
+        put(key, *c);
+    } else {
+        put(key, std::move(v));
+    }
+}
+
+const json::Value& Board::general(std::size_t i) const {
+    return generals_[general_index(slots_[i])]->value;
+}
+
+json::Value Board::to_value(std::size_t i) const {
+    const Slot& s = slots_[i];
+    return s.general() ? general(i) : compact_to_value(s);
+}
+
+Entry Board::entry(std::size_t i) const {
+    Entry e;
+    const Slot& s = slots_[i];
+    if (s.general()) {
+        e.impl = generals_[general_index(s)];
+    } else {
+        auto impl = std::make_shared<Entry::Impl>();
+        impl->value = compact_to_value(s);
+        e.impl = std::move(impl);
+    }
+    return e;
+}
+
+void Board::reserve(std::size_t n) {
+    slots_.reserve(n);
+    while (n * 10 > index_.size() * 7) grow_index();
+}
+
+void Board::clear() {
+    slots_.clear();
+    keys_.clear();
+    index_.clear();
+    generals_.clear();
+}
+
+std::optional<Slot> compact_form(const json::Value& v) {
+    using json::Value;
+    static const std::string_view NAMES[] = {"outcome", "confidence", "depth_analyzed", "timestamp",
+                                             "best_moves"};
+    if (!v.is_object() || v.items.size() < 4 || v.items.size() > 5) return std::nullopt;
+    for (std::size_t i = 0; i < v.items.size(); ++i) {
+        if (v.names[i] != NAMES[i]) return std::nullopt;
+    }
+    Slot s;
+    const auto real = [](const Value& x, double& out) {
+        if (!x.is_number() || x.is_integer_text()) return false;
+        out = x.as_double();
+        // Values beyond the double range keep their own text in the general form.
+        return std::isfinite(out) && json::format_double(out) == x.text;
+    };
+    const auto whole = [](const Value& x, long long lo, long long hi, long long& out) {
+        const auto n = x.as_integer();
+        if (!n || *n < lo || *n > hi || std::to_string(*n) != x.text) return false;
+        out = *n;
+        return true;
+    };
+    if (v.items[0].kind != Value::Kind::String) return std::nullopt;
+    const auto code = outcome_code(v.items[0].text);
+    if (!code) return std::nullopt;
+    s.outcome = *code;
+    long long depth;
+    if (!real(v.items[1], s.confidence) || !whole(v.items[2], INT32_MIN, INT32_MAX, depth) ||
+        !real(v.items[3], s.timestamp)) {
+        return std::nullopt;
+    }
+    s.depth = static_cast<std::int32_t>(depth);
+    if (v.items.size() == 5) {
+        const Value& b = v.items[4];
+        if (b.kind != Value::Kind::Array || b.items.size() > Slot::BEST_INLINE) return std::nullopt;
+        s.flags = Slot::HAS_BEST;
+        for (const Value& m : b.items) {
+            long long n;
+            if (!whole(m, 0, 255, n)) return std::nullopt;
+            s.best[s.nbest++] = static_cast<std::uint8_t>(n);
+        }
+    }
+    return s;
+}
+
+json::Value compact_to_value(const Slot& s) {
+    using json::Value;
+    Value v = Value::object();
+    v.names = {"outcome", "confidence", "depth_analyzed", "timestamp"};
+    v.items.reserve(5);
+    v.items.push_back(Value::string(std::string(OUTCOME_TEXT[s.outcome])));
+    v.items.push_back(Value::number_float(s.confidence));
+    v.items.push_back(Value::number_int(s.depth));
+    v.items.push_back(Value::number_float(s.timestamp));
+    if (s.flags & Slot::HAS_BEST) {
+        Value b;
+        b.kind = Value::Kind::Array;
+        for (int i = 0; i < s.nbest; ++i) b.items.push_back(Value::number_int(s.best[i]));
+        v.names.emplace_back("best_moves");
+        v.items.push_back(std::move(b));
+    }
+    return v;
+}
+
+std::optional<std::string> parse_file(std::string_view text, double now, Board& out) {
+    using json::Value;
+    out.clear();
+    json::Reader r(text);
+    try {
+        r.skip_ws();
+        if (r.peek() != '{') {
+            r.read_value();
+            r.skip_ws();
+            if (!r.at_end()) r.fail("données après la fin du document");
+            return std::string("le document n'est pas un objet");
+        }
+        r.seek(r.pos() + 1);
+        std::string name;
+        std::string key;
+        if (!r.consume('}')) {
+            for (;;) {
+                r.skip_ws();
+                r.read_string(name);
+                r.expect(':');
+                r.skip_ws();
+                if (name != "sequences") {
+                    r.read_value();
+                } else {
+                    if (r.peek() != '{') return std::string("« sequences » n'est pas un objet");
+                    // A repeated "sequences" member: the last one counts.
+                    out.clear();
+                    r.seek(r.pos() + 1);
+                    if (!r.consume('}')) {
+                        for (;;) {
+                            r.skip_ws();
+                            r.read_string(key);
+                            r.expect(':');
+                            r.skip_ws();
+                            if (r.peek() != '{') {
+                                return "l'entrée « " + key + " » n'est pas un objet";
+                            }
+                            std::size_t p = r.pos();
+                            Slot slot;
+                            if (fast_entry(text, p, slot)) {
+                                r.seek(p);
+                                out.put(key, slot);
+                            } else {
+                                Value v = r.read_value(1);
+                                if (v.find("depth") && !v.find("depth_analyzed")) {
+                                    Value d = *v.find("depth");
+                                    v.set("depth_analyzed", std::move(d));
+                                }
+                                if (!v.find("timestamp")) {
+                                    v.set("timestamp", Value::number_float(now));
+                                }
+                                out.put_value(key, std::move(v));
+                            }
+                            if (r.consume(',')) continue;
+                            if (r.consume('}')) break;
+                            r.fail("« , » ou « } » attendu");
+                        }
+                    }
+                }
+                if (r.consume(',')) continue;
+                if (r.consume('}')) break;
+                r.fail("« , » ou « } » attendu");
+            }
+        }
+        r.skip_ws();
+        if (!r.at_end()) r.fail("données après la fin du document");
+    } catch (const json::ParseError& e) {
+        return e.message;
+    }
+    return std::nullopt;
+}
+
+void write_file(const Board& board, int grid_size, std::string& out) {
+    out.reserve(out.size() + 64 + board.size() * 190);
+    out.append("{\n  \"grid_size\": ");
+    append_int(out, grid_size);
+    out.append(",\n  \"sequences\": ");
+    if (board.empty()) {
+        out.append("{}");
+    } else {
+        out.push_back('{');
+        for (std::size_t i = 0; i < board.size(); ++i) {
+            out.append(i ? ",\n    " : "\n    ");
+            json::append_quoted(out, board.key(i));
+            out.append(": ");
+            const Slot& s = board.slot(i);
+            if (s.general()) {
+                json::append_indented(out, board.general(i), 2);
+            } else {
+                append_compact_entry(out, s);
+            }
+        }
+        out.append("\n  }");
+    }
+    out.append(",\n  \"total_sequences\": ");
+    append_int(out, static_cast<long long>(board.size()));
+    out.append("\n}");
+}
+
+double now_seconds() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace tolvane::kb

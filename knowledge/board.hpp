@@ -1,0 +1,115 @@
+#pragma once
+
+// In-memory form of one board's entries and the knowledge file text. Internal to the
+// knowledge base; tests, benchmarks and the fuzz target use it directly.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json_value.hpp"
+#include "knowledge_base.hpp"
+
+namespace tolvane {
+
+struct Entry::Impl {
+    json::Value value;
+};
+
+namespace kb {
+
+enum Outcome : std::uint8_t { WIN, LOSE, UNKNOWN };
+
+// One entry in the board's order. The usual entry (the four members, then best moves of at
+// most BEST_INLINE small numbers) is held inline; anything else is a general value.
+struct Slot {
+    static constexpr int BEST_INLINE = 8;
+    enum Flags : std::uint8_t { GENERAL = 1, HAS_BEST = 2 };
+
+    std::uint32_t key_off = 0;
+    std::uint32_t key_len = 0;
+    double confidence = 0;
+    double timestamp = 0;
+    std::int32_t depth = 0;
+    std::uint8_t outcome = UNKNOWN;
+    std::uint8_t flags = 0;
+    std::uint8_t nbest = 0;
+    std::uint8_t spare = 0;
+    // Best moves; for a general entry, the first four bytes hold its index in `generals`.
+    std::uint8_t best[BEST_INLINE] = {};
+
+    bool general() const { return (flags & GENERAL) != 0; }
+};
+static_assert(sizeof(Slot) == 40);
+
+// The keys of a board, copied out so that a scan can work without the lock.
+class KeySet {
+public:
+    std::size_t size() const { return refs_.size(); }
+    std::string_view key(std::size_t i) const {
+        return {keys_.data() + refs_[i].first, refs_[i].second};
+    }
+    bool contains(std::string_view key) const;
+
+private:
+    friend class Board;
+    std::string keys_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> refs_;
+    std::vector<std::uint64_t> index_;
+};
+
+class Board {
+public:
+    std::size_t size() const { return slots_.size(); }
+    bool empty() const { return slots_.empty(); }
+    const Slot& slot(std::size_t i) const { return slots_[i]; }
+    std::string_view key(std::size_t i) const {
+        const Slot& s = slots_[i];
+        return {keys_.data() + s.key_off, s.key_len};
+    }
+    std::optional<std::size_t> find(std::string_view key) const;
+
+    // Stores under `key`: a new key goes to the end, a known key keeps its place.
+    void put(std::string_view key, const Slot& compact);
+    void put(std::string_view key, json::Value general);
+    // Puts whichever form fits.
+    void put_value(std::string_view key, json::Value v);
+
+    const json::Value& general(std::size_t i) const;
+    // The entry as a value (copies a compact one into the general form).
+    json::Value to_value(std::size_t i) const;
+    Entry entry(std::size_t i) const;
+
+    KeySet key_set() const;
+    void reserve(std::size_t n);
+    void clear();
+
+private:
+    std::size_t place(std::string_view key);  // slot of key, appended when new
+    void grow_index();
+
+    std::vector<Slot> slots_;
+    std::string keys_;
+    std::vector<std::uint64_t> index_;  // hash tag << 32 | slot + 1; 0 is free
+    std::vector<std::shared_ptr<const Entry::Impl>> generals_;
+};
+
+std::uint64_t hash_key(std::string_view key);
+// The compact record of a value when it has the usual form.
+std::optional<Slot> compact_form(const json::Value& v);
+json::Value compact_to_value(const Slot& s);
+
+// Reads a knowledge file's text into `out`. Brings entries up to date ("depth" copied to
+// "depth_analyzed", a missing "timestamp" set to `now`). Returns the failure text, if any;
+// `out` is then unspecified.
+std::optional<std::string> parse_file(std::string_view text, double now, Board& out);
+// The knowledge file text of a board, in the exact layout.
+void write_file(const Board& board, int grid_size, std::string& out);
+
+double now_seconds();
+
+}  // namespace kb
+}  // namespace tolvane

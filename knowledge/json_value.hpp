@@ -1,0 +1,105 @@
+#pragma once
+
+// A small order-keeping JSON value and the text forms the knowledge files use. Only the rare
+// entries that do not fit the compact record are held this way.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolvane::json {
+
+struct Value {
+    enum class Kind : std::uint8_t { Null, False, True, Number, String, Array, Object };
+
+    Kind kind = Kind::Null;
+    // Number: its text as it will be written (integers as read, floats in shortest form).
+    // String: the decoded UTF-8 content.
+    std::string text;
+    std::vector<Value> items;        // array elements, or object member values
+    std::vector<std::string> names;  // object member names, parallel to items
+
+    static Value object() {
+        Value v;
+        v.kind = Kind::Object;
+        return v;
+    }
+    static Value string(std::string s);
+    static Value number_int(long long n);
+    // Non-finite values have no JSON form and become null.
+    static Value number_float(double d);
+
+    bool is_object() const { return kind == Kind::Object; }
+    bool is_number() const { return kind == Kind::Number; }
+    // A number written without fraction or exponent.
+    bool is_integer_text() const;
+    const Value* find(std::string_view name) const;
+    // Sets a member, keeping the place of an existing one (the later value wins).
+    void set(std::string name, Value v);
+    double as_double() const;  // numbers only
+    std::optional<long long> as_integer() const;
+};
+
+// Shortest text that reads back as the same double: fixed notation with ".0" on whole values
+// for decimal exponents from -4 to 15, otherwise "d.ddde+XX". Finite values only.
+void append_double(std::string& out, double d);
+std::string format_double(double d);
+// JSON string literal with quotes; non-ASCII kept as UTF-8.
+void append_quoted(std::string& out, std::string_view s);
+// Indented layout (2 spaces per level) starting at `level`; no trailing line break.
+void append_indented(std::string& out, const Value& v, int level);
+// Compact layout without spaces.
+void append_compact(std::string& out, const Value& v);
+
+// Strict reader over a text buffer. Errors carry a position and a short description.
+class Reader {
+public:
+    explicit Reader(std::string_view text) : s_(text) {}
+
+    std::size_t pos() const { return p_; }
+    void seek(std::size_t p) { p_ = p; }
+    bool at_end() const { return p_ >= s_.size(); }
+    char peek() const { return p_ < s_.size() ? s_[p_] : '\0'; }
+
+    void skip_ws() {
+        while (p_ < s_.size()) {
+            const char c = s_[p_];
+            if (c != ' ' && c != '\n' && c != '\r' && c != '\t') break;
+            ++p_;
+        }
+    }
+    // Consumes `c` after white space, or fails.
+    void expect(char c);
+    bool consume(char c) {
+        skip_ws();
+        if (peek() == c) {
+            ++p_;
+            return true;
+        }
+        return false;
+    }
+    // Reads a string literal (p at the opening quote) into `out`.
+    void read_string(std::string& out);
+    // Reads a number token and returns its raw text.
+    std::string_view read_number_token();
+    Value read_value(int depth = 0);
+
+    [[noreturn]] void fail(const std::string& what) const;
+    std::string_view text() const { return s_; }
+
+private:
+    std::string_view s_;
+    std::size_t p_ = 0;
+};
+
+struct ParseError {
+    std::string message;
+};
+
+// Canonical text of a number token (as `Value::text`).
+std::string canonical_number(std::string_view token);
+
+}  // namespace tolvane::json

@@ -1,0 +1,539 @@
+#include "knowledge_base.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+#include <set>
+
+#include "board.hpp"
+#include "rules.hpp"
+
+namespace tolvane {
+
+namespace fs = std::filesystem;
+using json::Value;
+
+// ---------------------------------------------------------------------------------------------
+// Entry
+
+namespace {
+
+const std::shared_ptr<const Entry::Impl>& empty_object() {
+    static const std::shared_ptr<const Entry::Impl> impl = [] {
+        auto p = std::make_shared<Entry::Impl>();
+        p->value = Value::object();
+        return std::shared_ptr<const Entry::Impl>(std::move(p));
+    }();
+    return impl;
+}
+
+Value make_value(const std::string& outcome, double confidence, long long depth_analyzed,
+                 double timestamp, const std::vector<int>& best_moves) {
+    Value v = Value::object();
+    v.names = {"outcome", "confidence", "depth_analyzed", "timestamp"};
+    v.items.reserve(5);
+    v.items.push_back(Value::string(outcome));
+    v.items.push_back(Value::number_float(confidence));
+    v.items.push_back(Value::number_int(depth_analyzed));
+    v.items.push_back(Value::number_float(timestamp));
+    if (!best_moves.empty()) {
+        Value b;
+        b.kind = Value::Kind::Array;
+        for (int m : best_moves) b.items.push_back(Value::number_int(m));
+        v.names.emplace_back("best_moves");
+        v.items.push_back(std::move(b));
+    }
+    return v;
+}
+
+}  // namespace
+
+Entry::Entry() : impl(empty_object()) {}
+
+Entry Entry::make(const std::string& outcome, double confidence, long long depth_analyzed,
+                  double timestamp, const std::vector<int>& best_moves) {
+    auto p = std::make_shared<Impl>();
+    p->value = make_value(outcome, confidence, depth_analyzed, timestamp, best_moves);
+    Entry e;
+    e.impl = std::move(p);
+    return e;
+}
+
+bool Entry::is_object() const { return impl->value.is_object(); }
+
+std::optional<std::string> Entry::outcome() const {
+    const Value* v = impl->value.find("outcome");
+    if (!v || v->kind != Value::Kind::String) return std::nullopt;
+    return v->text;
+}
+
+double Entry::confidence() const {
+    const Value* v = impl->value.find("confidence");
+    return v && v->is_number() ? v->as_double() : 0.0;
+}
+
+bool Entry::confidence_is_exactly_one() const {
+    const Value* v = impl->value.find("confidence");
+    return v && v->is_number() && v->as_double() == 1.0;
+}
+
+std::optional<double> Entry::timestamp() const {
+    const Value* v = impl->value.find("timestamp");
+    if (!v || !v->is_number()) return std::nullopt;
+    return v->as_double();
+}
+
+std::vector<int> Entry::best_moves() const {
+    const Value* v = impl->value.find("best_moves");
+    std::vector<int> out;
+    if (!v || v->kind != Value::Kind::Array) return out;
+    for (const Value& m : v->items) {
+        const auto n = m.as_integer();
+        if (!n || *n < INT32_MIN || *n > INT32_MAX) return {};
+        out.push_back(static_cast<int>(*n));
+    }
+    return out;
+}
+
+bool Entry::has_member(const std::string& name) const {
+    return impl->value.find(name) != nullptr;
+}
+
+std::string Entry::to_json() const {
+    std::string s;
+    json::append_compact(s, impl->value);
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// KnowledgeBase
+
+struct KnowledgeBase::Boards {
+    std::vector<std::pair<int, kb::Board>> list;
+    // Board sizes whose file existed but could not be loaded: it is kept aside before the
+    // first save replaces it.
+    std::set<int> unreadable;
+
+    kb::Board* find(int grid_size) {
+        for (auto& [n, b] : list) {
+            if (n == grid_size) return &b;
+        }
+        return nullptr;
+    }
+    const kb::Board* find(int grid_size) const {
+        return const_cast<Boards*>(this)->find(grid_size);
+    }
+    kb::Board& at(int grid_size) {
+        if (kb::Board* b = find(grid_size)) return *b;
+        list.emplace_back(grid_size, kb::Board());
+        return list.back().second;
+    }
+};
+
+namespace {
+
+constexpr int LOADED_SIZES[] = {20, 30, 40, 50, 100};
+
+fs::path file_path(const fs::path& dir, int grid_size) {
+    return dir / ("sequences_" + std::to_string(grid_size) + ".json");
+}
+
+std::string errno_text(int err) { return std::strerror(err); }
+
+// Whole file into `out`; the failure text otherwise.
+std::optional<std::string> read_file(const fs::path& path, std::string& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "lecture impossible : " + errno_text(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::string("lecture impossible : pas un fichier ordinaire");
+    }
+    out.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    for (;;) {
+        if (got == out.size()) out.resize(out.size() * 2 + 4096);  // grew meanwhile
+        const ssize_t r = ::read(fd, out.data() + got, out.size() - got);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            return "lecture impossible : " + errno_text(err);
+        }
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    ::close(fd);
+    out.resize(got);
+    return std::nullopt;
+}
+
+// Creates or truncates `path`, writes `data` and flushes it to the disk.
+std::optional<std::string> write_synced(const fs::path& path, std::string_view data) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return "écriture impossible de " + path.filename().string() + " : " + errno_text(errno);
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t r = ::write(fd, data.data() + done, data.size() - done);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            return "écriture impossible : " + errno_text(err);
+        }
+        done += static_cast<std::size_t>(r);
+    }
+    if (::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return "fsync impossible : " + errno_text(err);
+    }
+    if (::close(fd) != 0) return "fermeture impossible : " + errno_text(errno);
+    return std::nullopt;
+}
+
+void sync_directory(const fs::path& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// A free name "sequences_{N}.json.unreadable-{UTC time}" beside the file.
+fs::path aside_path(const fs::path& file) {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    const std::string base = file.string() + ".unreadable-" + stamp;
+    fs::path p = base;
+    std::error_code ec;
+    for (int i = 1; fs::exists(fs::symlink_status(p, ec)); ++i) {
+        p = base + "-" + std::to_string(i);
+    }
+    return p;
+}
+
+// Keeps a copy of `file` under `aside` without touching `file`: a hard link, or a synced copy
+// where links are not supported.
+std::optional<std::string> keep_aside(const fs::path& file, const fs::path& aside) {
+    if (::link(file.c_str(), aside.c_str()) == 0) return std::nullopt;
+    std::string data;
+    if (auto err = read_file(file, data)) return err;
+    return write_synced(aside, data);
+}
+
+// Digits only, fitting an int.
+std::optional<int> read_move(std::string_view s) {
+    if (s.empty()) return std::nullopt;
+    for (char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+    }
+    int n = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), n);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+    return n;
+}
+
+// The moves of a key written the way `position_key` writes it, absent for anything else.
+std::optional<std::vector<int>> key_moves(std::string_view key) {
+    std::vector<int> moves;
+    if (key.empty()) return moves;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t dash = key.find('-', start);
+        const std::string_view part =
+            key.substr(start, dash == std::string_view::npos ? std::string_view::npos : dash - start);
+        const auto m = read_move(part);
+        if (!m || (part.size() > 1 && part[0] == '0')) return std::nullopt;
+        moves.push_back(*m);
+        if (dash == std::string_view::npos) return moves;
+        start = dash + 1;
+    }
+}
+
+void print_line(const std::string& line) { std::cout << line << std::endl; }
+
+}  // namespace
+
+KnowledgeBase::KnowledgeBase(std::filesystem::path dir)
+    : knowledge_dir(std::move(dir)), sequences(std::make_unique<Boards>()) {
+    for (int n : LOADED_SIZES) sequences->at(n);
+    std::error_code ec;
+    // Without the directory the store works in memory; saves report their failure.
+    fs::create_directories(knowledge_dir, ec);
+    load();
+}
+
+KnowledgeBase::~KnowledgeBase() = default;
+
+void KnowledgeBase::load() {
+    std::string text;
+    for (int n : LOADED_SIZES) {
+        const fs::path path = file_path(knowledge_dir, n);
+        std::error_code ec;
+        if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) {
+            std::lock_guard lock(_lock);
+            sequences->at(n).clear();
+            sequences->unreadable.erase(n);
+            continue;
+        }
+        kb::Board board;
+        auto err = read_file(path, text);
+        if (!err) err = kb::parse_file(text, kb::now_seconds(), board);
+        text.clear();
+        text.shrink_to_fit();
+        if (err) {
+            print_line("⚠️  Erreur chargement grille " + std::to_string(n) + ": " + *err);
+            std::lock_guard lock(_lock);
+            sequences->at(n).clear();
+            sequences->unreadable.insert(n);
+            continue;
+        }
+        const std::size_t count = board.size();
+        {
+            std::lock_guard lock(_lock);
+            sequences->at(n) = std::move(board);
+            sequences->unreadable.erase(n);
+        }
+        print_line("📚 Grille " + std::to_string(n) + ": " + std::to_string(count) + " séquences");
+    }
+}
+
+std::string KnowledgeBase::position_key(const std::vector<int>& moves) {
+    std::string key;
+    char buf[16];
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        if (i) key.push_back('-');
+        const auto r = std::to_chars(buf, buf + sizeof buf, moves[i]);
+        key.append(buf, static_cast<std::size_t>(r.ptr - buf));
+    }
+    return key;
+}
+
+std::optional<Entry> KnowledgeBase::get(int grid_size, const std::vector<int>& moves) const {
+    const std::string key = position_key(moves);
+    std::lock_guard lock(_lock);
+    const kb::Board* board = sequences->find(grid_size);
+    if (!board) return std::nullopt;
+    const auto i = board->find(key);
+    if (!i) return std::nullopt;
+    return board->entry(*i);
+}
+
+void KnowledgeBase::update(int grid_size, const std::vector<int>& moves,
+                           const std::string& outcome, double confidence,
+                           long long depth_analyzed, const std::vector<int>& best_moves) {
+    const std::string key = position_key(moves);
+    Value v = make_value(outcome, confidence, depth_analyzed, kb::now_seconds(), best_moves);
+    const auto compact = kb::compact_form(v);
+    std::lock_guard lock(_lock);
+    kb::Board& board = sequences->at(grid_size);
+    if (compact) {
+        board.put(key, *compact);
+    } else {
+        board.put(key, std::move(v));
+    }
+}
+
+void KnowledgeBase::save() {
+    std::lock_guard lock(_lock);
+    std::string text;
+    bool wrote = false;
+    for (const auto& [n, board] : sequences->list) {
+        if (board.empty()) continue;
+        const fs::path path = file_path(knowledge_dir, n);
+        fs::path tmp = path;
+        tmp += ".tmp";
+        const auto fail = [&](const std::string& why) {
+            print_line("❌ Erreur sauvegarde grille " + std::to_string(n) + ": " + why);
+            std::error_code ec;
+            fs::remove(tmp, ec);
+        };
+        text.clear();
+        kb::write_file(board, n, text);
+        if (auto err = write_synced(tmp, text)) {
+            fail(*err);
+            continue;
+        }
+        std::error_code ec;
+        // Only a file can be lost by the rename; a directory in the way makes it fail.
+        if (sequences->unreadable.count(n) && !fs::is_directory(path, ec) &&
+            fs::symlink_status(path, ec).type() != fs::file_type::not_found) {
+            const fs::path aside = aside_path(path);
+            if (auto err = keep_aside(path, aside)) {
+                fail("le fichier illisible n'a pas pu être mis de côté : " + *err);
+                continue;
+            }
+            print_line("🗃️  Grille " + std::to_string(n) + ": fichier illisible conservé sous " +
+                       aside.filename().string());
+        }
+        sequences->unreadable.erase(n);
+        if (::rename(tmp.c_str(), path.c_str()) != 0) {
+            fail("remplacement impossible : " + errno_text(errno));
+            continue;
+        }
+        wrote = true;
+    }
+    if (wrote) sync_directory(knowledge_dir);
+}
+
+std::vector<KeyedEntry> KnowledgeBase::grid_snapshot(int grid_size) const {
+    kb::Board copy;
+    {
+        std::lock_guard lock(_lock);
+        const kb::Board* board = sequences->find(grid_size);
+        if (!board) return {};
+        copy = *board;
+    }
+    std::vector<KeyedEntry> out;
+    out.reserve(copy.size());
+    for (std::size_t i = 0; i < copy.size(); ++i) {
+        out.emplace_back(std::string(copy.key(i)), copy.entry(i));
+    }
+    return out;
+}
+
+namespace {
+
+struct Child {
+    int move;
+    double confidence;
+};
+
+// The stored children of `moves` with the given outcome, in the board's order.
+std::vector<Child> stored_children(const kb::Board& board, const std::vector<int>& moves,
+                                   std::uint8_t wanted) {
+    std::string prefix = KnowledgeBase::position_key(moves);
+    if (!moves.empty()) prefix.push_back('-');
+    std::vector<Child> out;
+    const std::string_view wanted_text = wanted == kb::WIN ? "win" : "lose";
+    for (std::size_t i = 0; i < board.size(); ++i) {
+        const std::string_view key = board.key(i);
+        if (key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string_view rest = key.substr(prefix.size());
+        if (rest.find('-') != std::string_view::npos) continue;
+        const auto m = read_move(rest);
+        if (!m || std::find(moves.begin(), moves.end(), *m) != moves.end()) continue;
+        const kb::Slot& s = board.slot(i);
+        if (!s.general()) {
+            if (s.outcome == wanted) out.push_back({*m, s.confidence});
+            continue;
+        }
+        const Value& v = board.general(i);
+        if (!v.is_object()) continue;
+        const Value* o = v.find("outcome");
+        if (!o || o->kind != Value::Kind::String || o->text != wanted_text) continue;
+        const Value* c = v.find("confidence");
+        out.push_back({*m, c && c->is_number() ? c->as_double() : 0.0});
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<int> KnowledgeBase::find_winning_children(int grid_size,
+                                                      const std::vector<int>& moves) const {
+    std::vector<Child> kids;
+    {
+        std::lock_guard lock(_lock);
+        const kb::Board* board = sequences->find(grid_size);
+        if (!board) return {};
+        kids = stored_children(*board, moves, kb::LOSE);
+    }
+    std::vector<int> out;
+    for (const Child& c : kids) {
+        if (c.confidence >= 0.99) out.push_back(c.move);
+    }
+    return out;
+}
+
+std::vector<int> KnowledgeBase::find_losing_children(int grid_size,
+                                                     const std::vector<int>& moves) const {
+    std::vector<Child> kids;
+    {
+        std::lock_guard lock(_lock);
+        const kb::Board* board = sequences->find(grid_size);
+        if (!board) return {};
+        kids = stored_children(*board, moves, kb::WIN);
+    }
+    std::stable_sort(kids.begin(), kids.end(),
+                     [](const Child& a, const Child& b) { return a.confidence < b.confidence; });
+    std::vector<int> out;
+    out.reserve(kids.size());
+    for (const Child& c : kids) out.push_back(c.move);
+    return out;
+}
+
+std::optional<std::vector<int>> KnowledgeBase::find_unanalyzed_position(int grid_size,
+                                                                        int max_depth) {
+    kb::KeySet known;
+    int start = 0;
+    {
+        std::lock_guard lock(_lock);
+        const kb::Board* board = sequences->find(grid_size);
+        if (board) known = board->key_set();
+        const auto it = _min_depth.find(grid_size);
+        if (it != _min_depth.end()) start = it->second;
+    }
+    std::string child;
+    char buf[16];
+    for (int d = start; d < max_depth; ++d) {
+        bool any = false;
+        for (std::size_t i = 0; i < known.size(); ++i) {
+            const std::string_view key = known.key(i);
+            const int depth = key.empty() ? 0
+                                          : 1 + static_cast<int>(std::count(key.begin(), key.end(), '-'));
+            if (depth != d) continue;
+            // Keys not written as moves joined by "-" are no position: the scan passes them by.
+            auto moves = key_moves(key);
+            if (!moves) continue;
+            any = true;
+            const GameState state(*moves, grid_size);
+            for (int m : state.available_moves()) {
+                child.assign(key);
+                if (!key.empty()) child.push_back('-');
+                const auto r = std::to_chars(buf, buf + sizeof buf, m);
+                child.append(buf, static_cast<std::size_t>(r.ptr - buf));
+                if (!known.contains(child)) {
+                    moves->push_back(m);
+                    return moves;
+                }
+            }
+        }
+        if (!any) return std::nullopt;
+        std::lock_guard lock(_lock);
+        int& memo = _min_depth[grid_size];
+        memo = std::max(memo, d + 1);
+    }
+    return std::nullopt;
+}
+
+int KnowledgeBase::min_depth(int grid_size) const {
+    std::lock_guard lock(_lock);
+    const auto it = _min_depth.find(grid_size);
+    return it == _min_depth.end() ? 0 : it->second;
+}
+
+std::vector<int> KnowledgeBase::grid_sizes() const {
+    std::lock_guard lock(_lock);
+    std::vector<int> out;
+    for (const auto& [n, b] : sequences->list) out.push_back(n);
+    return out;
+}
+
+std::size_t KnowledgeBase::count(int grid_size) const {
+    std::lock_guard lock(_lock);
+    const kb::Board* board = sequences->find(grid_size);
+    return board ? board->size() : 0;
+}
+
+}  // namespace tolvane

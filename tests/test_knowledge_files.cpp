@@ -1,0 +1,527 @@
+// The knowledge files: exact layout, round trips, bringing entries up to date, bad files,
+// failed saves.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
+
+#include "knowledge_base.hpp"
+#include "knowledge_test_util.hpp"
+
+namespace tolvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_kb::read_text;
+using testing_kb::TempDir;
+using testing_kb::write_text;
+
+const std::string EXAMPLE = R"({
+  "grid_size": 20,
+  "sequences": {
+    "2-4-8-16": {
+      "outcome": "lose",
+      "confidence": 0.9,
+      "depth_analyzed": 0,
+      "timestamp": 1734265804.52
+    },
+    "2-4-8-16-1": {
+      "outcome": "win",
+      "confidence": 1.0,
+      "depth_analyzed": 0,
+      "timestamp": 1734265805.03,
+      "best_moves": [
+        19,
+        17,
+        13,
+        11
+      ]
+    }
+  },
+  "total_sequences": 2
+})";
+
+fs::path file20(const TempDir& d) { return d.path() / "sequences_20.json"; }
+
+std::string without_timestamps(const std::string& s) {
+    static const std::regex ts(R"("timestamp": [0-9][0-9.e+-]*)");
+    return std::regex_replace(s, ts, "\"timestamp\": T");
+}
+
+std::vector<std::string> keys_of(const KnowledgeBase& kb, int grid) {
+    std::vector<std::string> keys;
+    for (const auto& [k, e] : kb.grid_snapshot(grid)) keys.push_back(k);
+    return keys;
+}
+
+std::vector<fs::path> aside_files(const TempDir& d, const std::string& prefix) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(d.path())) {
+        if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
+    }
+    return out;
+}
+
+TEST(KnowledgeFiles, ExampleFileIsWrittenBackByteForByte) {
+    TempDir dir;
+    write_text(file20(dir), EXAMPLE);
+    ::testing::internal::CaptureStdout();
+    KnowledgeBase kb(dir.path());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "📚 Grille 20: 2 séquences\n");
+    EXPECT_EQ(keys_of(kb, 20), (std::vector<std::string>{"2-4-8-16", "2-4-8-16-1"}));
+    kb.save();
+    EXPECT_EQ(read_text(file20(dir)), EXAMPLE);
+    EXPECT_FALSE(fs::exists(dir.path() / "sequences_20.json.tmp"));
+}
+
+TEST(KnowledgeFiles, UpdatesAreWrittenInTheLayout) {
+    TempDir dir;
+    KnowledgeBase kb(dir.path());
+    kb.update(20, {2, 4, 8, 16}, "lose", 0.9, 0);
+    kb.update(20, {2, 4, 8, 16, 1}, "win", 1.0, 0, {19, 17, 13, 11});
+    kb.save();
+    EXPECT_EQ(without_timestamps(read_text(file20(dir))), without_timestamps(EXAMPLE));
+    // Boards without entries get no file.
+    for (int n : {30, 40, 50, 100}) {
+        EXPECT_FALSE(fs::exists(dir.path() / ("sequences_" + std::to_string(n) + ".json")));
+    }
+}
+
+TEST(KnowledgeFiles, LongAndLargeBestMoveListsUseTheSameLayout) {
+    TempDir dir;
+    KnowledgeBase kb(dir.path());
+    kb.update(100, {}, "win", 0.5, 12, {2, 4, 6, 8, 10, 12, 14, 16, 18, 300});
+    kb.update(100, {2}, "unknown", 0.25, -3, {});
+    kb.save();
+    const std::string expected = R"({
+  "grid_size": 100,
+  "sequences": {
+    "": {
+      "outcome": "win",
+      "confidence": 0.5,
+      "depth_analyzed": 12,
+      "timestamp": T,
+      "best_moves": [
+        2,
+        4,
+        6,
+        8,
+        10,
+        12,
+        14,
+        16,
+        18,
+        300
+      ]
+    },
+    "2": {
+      "outcome": "unknown",
+      "confidence": 0.25,
+      "depth_analyzed": -3,
+      "timestamp": T
+    }
+  },
+  "total_sequences": 2
+})";
+    EXPECT_EQ(without_timestamps(read_text(dir.path() / "sequences_100.json")), expected);
+    EXPECT_EQ(kb.get(100, {})->best_moves(),
+              (std::vector<int>{2, 4, 6, 8, 10, 12, 14, 16, 18, 300}));
+}
+
+TEST(KnowledgeFiles, AwkwardContentRoundTrips) {
+    TempDir dir;
+    // Compact input, unknown and nested members, escapes, odd number forms, an entry whose
+    // "confidence" is text.
+    write_text(file20(dir),
+               "{\"total_sequences\": 99, \"grid_size\": 7, \"sequences\": {\n"
+               " \"2-4\": {\"outcome\":\"win\",\"confidence\":1,\"depth_analyzed\":0,"
+               "\"timestamp\":1734265804.52,\"note\":\"é\\\"\\\\\\n\\u0001\\u00e9\\ud83d\\ude00\\/\","
+               "\"extra\":{\"a\":[],\"b\":{},\"c\":[1,2.50,1e-05,-0.0,true,false,null,"
+               "123456789012345678901234567890,1E400]}},\n"
+               " \"clé-ü\" : {\"outcome\":\"lose\",\"confidence\":0.95,\"depth_analyzed\":3,"
+               "\"timestamp\":1.5E3,\"best_moves\":[]},\n"
+               " \"\": {\"confidence\":\"high\",\"outcome\":\"unknown\",\"depth_analyzed\":0,"
+               "\"timestamp\":1734265805.03,\"best_moves\":[2,4]}\r\n}\t}\n");
+    const std::string expected = R"({
+  "grid_size": 20,
+  "sequences": {
+    "2-4": {
+      "outcome": "win",
+      "confidence": 1,
+      "depth_analyzed": 0,
+      "timestamp": 1734265804.52,
+      "note": "é\"\\\n\u0001é😀/",
+      "extra": {
+        "a": [],
+        "b": {},
+        "c": [
+          1,
+          2.5,
+          1e-05,
+          -0.0,
+          true,
+          false,
+          null,
+          123456789012345678901234567890,
+          1E400
+        ]
+      }
+    },
+    "clé-ü": {
+      "outcome": "lose",
+      "confidence": 0.95,
+      "depth_analyzed": 3,
+      "timestamp": 1500.0,
+      "best_moves": []
+    },
+    "": {
+      "confidence": "high",
+      "outcome": "unknown",
+      "depth_analyzed": 0,
+      "timestamp": 1734265805.03,
+      "best_moves": [
+        2,
+        4
+      ]
+    }
+  },
+  "total_sequences": 3
+})";
+    {
+        ::testing::internal::CaptureStdout();
+        KnowledgeBase kb(dir.path());
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "📚 Grille 20: 3 séquences\n");
+        const auto e = kb.get(20, {});
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->confidence(), 0.0);
+        EXPECT_EQ(e->outcome(), "unknown");
+        EXPECT_TRUE(kb.get(20, {2, 4})->confidence_is_exactly_one());
+        kb.save();
+    }
+    EXPECT_EQ(read_text(file20(dir)), expected);
+    // Second round: the store reads its own file back to the same bytes.
+    {
+        ::testing::internal::CaptureStdout();
+        KnowledgeBase kb(dir.path());
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(keys_of(kb, 20), (std::vector<std::string>{"2-4", "clé-ü", ""}));
+        kb.save();
+    }
+    EXPECT_EQ(read_text(file20(dir)), expected);
+}
+
+TEST(KnowledgeFiles, LoadingBringsEntriesUpToDate) {
+    TempDir dir;
+    write_text(file20(dir), R"({"sequences": {
+        "2": {"outcome": "win", "confidence": 1.0, "depth": 7},
+        "4": {"outcome": "lose", "confidence": 1.0, "depth": 2, "depth_analyzed": 5,
+              "timestamp": 12.5},
+        "6": {"outcome": "lose", "confidence": 0.5, "depth_analyzed": 0}}})");
+    const double before = std::chrono::duration<double>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    ::testing::internal::CaptureStdout();
+    KnowledgeBase kb(dir.path());
+    ::testing::internal::GetCapturedStdout();
+    const auto two = kb.get(20, {2});
+    ASSERT_TRUE(two && two->timestamp());
+    EXPECT_GE(*two->timestamp(), before - 1);
+    EXPECT_LE(*two->timestamp(), before + 60);
+    const std::string ts = std::regex_replace(two->to_json(), std::regex(R"("timestamp":[^,}]*)"),
+                                              "\"timestamp\":T");
+    EXPECT_EQ(ts, R"({"outcome":"win","confidence":1.0,"depth":7,"depth_analyzed":7,"timestamp":T})");
+    EXPECT_EQ(kb.get(20, {4})->to_json(),
+              R"({"outcome":"lose","confidence":1.0,"depth":2,"depth_analyzed":5,"timestamp":12.5})");
+    EXPECT_TRUE(kb.get(20, {6})->timestamp().has_value());
+    kb.save();
+    const std::string text = without_timestamps(read_text(file20(dir)));
+    EXPECT_NE(text.find(R"("2": {
+      "outcome": "win",
+      "confidence": 1.0,
+      "depth": 7,
+      "depth_analyzed": 7,
+      "timestamp": T
+    },)"),
+              std::string::npos)
+        << text;
+}
+
+TEST(KnowledgeFiles, UpdateReplacesTheEntryAndKeepsItsPlace) {
+    TempDir dir;
+    write_text(file20(dir), R"({"sequences": {
+        "2": {"outcome": "win", "confidence": 1.0, "depth": 7, "best_moves": [4]},
+        "2-4": {"outcome": "lose", "confidence": 1.0, "depth_analyzed": 0, "timestamp": 1.5},
+        "10": {"outcome": "lose", "confidence": 1.0, "depth_analyzed": 0, "timestamp": 1.5}}})");
+    ::testing::internal::CaptureStdout();
+    KnowledgeBase kb(dir.path());
+    ::testing::internal::GetCapturedStdout();
+    kb.update(20, {2}, "lose", 0.5, 0);
+    kb.update(20, {8}, "win", 0.75, 0, {16});
+    kb.update(20, {2, 4}, "win", 1.0, 0, {1});
+    EXPECT_EQ(keys_of(kb, 20), (std::vector<std::string>{"2", "2-4", "10", "8"}));
+    const auto two = kb.get(20, {2});
+    EXPECT_FALSE(two->has_member("depth"));
+    EXPECT_FALSE(two->has_member("best_moves"));
+    EXPECT_EQ(kb.get(20, {2, 4})->best_moves(), std::vector<int>{1});
+    kb.save();
+    ::testing::internal::CaptureStdout();
+    KnowledgeBase again(dir.path());
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(keys_of(again, 20), (std::vector<std::string>{"2", "2-4", "10", "8"}));
+    EXPECT_EQ(again.get(20, {2})->outcome(), "lose");
+    EXPECT_EQ(again.get(20, {8})->best_moves(), std::vector<int>{16});
+}
+
+TEST(KnowledgeFiles, RepeatedKeysKeepTheFirstPlaceAndTheLastValue) {
+    TempDir dir;
+    write_text(file20(dir), R"({"sequences": {"2": {"outcome": "win"}, "4": {},
+        "2": {"outcome": "lose", "outcome": "unknown"}}})");
+    ::testing::internal::CaptureStdout();
+    KnowledgeBase kb(dir.path());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "📚 Grille 20: 2 séquences\n");
+    EXPECT_EQ(keys_of(kb, 20), (std::vector<std::string>{"2", "4"}));
+    EXPECT_EQ(kb.get(20, {2})->outcome(), "unknown");
+}
+
+TEST(KnowledgeFiles, BoardsWithoutEntriesLeaveTheirFilesAlone) {
+    TempDir dir;
+    const std::string empty_seq = R"({"grid_size":30,"sequences":{}})";
+    const std::string no_seq = R"({"grid_size": 40})";
+    write_text(dir.path() / "sequences_30.json", empty_seq);
+    write_text(dir.path() / "sequences_40.json", no_seq);
+    ::testing::internal::CaptureStdout();
+    KnowledgeBase kb(dir.path());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "📚 Grille 30: 0 séquences\n📚 Grille 40: 0 séquences\n");
+    kb.update(20, {2}, "win", 1.0, 0);
+    kb.save();
+    EXPECT_EQ(read_text(dir.path() / "sequences_30.json"), empty_seq);
+    EXPECT_EQ(read_text(dir.path() / "sequences_40.json"), no_seq);
+    EXPECT_TRUE(fs::exists(file20(dir)));
+}
+
+TEST(KnowledgeFiles, OtherBoardSizesAreSavedAfterTheFiveInFirstUseOrder) {
+    TempDir dir;
+    KnowledgeBase kb(dir.path());
+    kb.update(7, {2}, "win", 1.0, 0);
+    kb.update(3, {2}, "win", 1.0, 0);
+    kb.update(20, {2}, "win", 1.0, 0);
+    EXPECT_EQ(kb.grid_sizes(), (std::vector<int>{20, 30, 40, 50, 100, 7, 3}));
+    kb.save();
+    EXPECT_TRUE(fs::exists(dir.path() / "sequences_7.json"));
+    EXPECT_TRUE(fs::exists(dir.path() / "sequences_3.json"));
+    // Only the five board sizes are loaded.
+    ::testing::internal::CaptureStdout();
+    KnowledgeBase again(dir.path());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "📚 Grille 20: 1 séquences\n");
+    EXPECT_EQ(again.count(7), 0u);
+}
+
+TEST(KnowledgeFiles, MemberTypesAreNotCheckedAndComeBackAsTheyWere) {
+    TempDir dir;
+    write_text(file20(dir), R"({"sequences": {"2": {"outcome": 5, "confidence": "high",
+        "depth_analyzed": "x", "timestamp": "y", "best_moves": "z"},
+        "4": {"outcome": "win", "confidence": null, "depth_analyzed": 0, "timestamp": 1.0,
+        "best_moves": [2, "4", 6.0]}}})");
+    ::testing::internal::CaptureStdout();
+    KnowledgeBase kb(dir.path());
+    ::testing::internal::GetCapturedStdout();
+    const auto two = kb.get(20, {2});
+    ASSERT_TRUE(two);
+    EXPECT_FALSE(two->outcome());
+    EXPECT_EQ(two->confidence(), 0.0);
+    EXPECT_FALSE(two->timestamp());
+    EXPECT_TRUE(two->best_moves().empty());
+    EXPECT_TRUE(kb.get(20, {4})->best_moves().empty());
+    kb.save();
+    EXPECT_EQ(read_text(file20(dir)), R"({
+  "grid_size": 20,
+  "sequences": {
+    "2": {
+      "outcome": 5,
+      "confidence": "high",
+      "depth_analyzed": "x",
+      "timestamp": "y",
+      "best_moves": "z"
+    },
+    "4": {
+      "outcome": "win",
+      "confidence": null,
+      "depth_analyzed": 0,
+      "timestamp": 1.0,
+      "best_moves": [
+        2,
+        "4",
+        6.0
+      ]
+    }
+  },
+  "total_sequences": 2
+})");
+}
+
+// Files the loader refuses: the board starts empty, the file stays as it is until a save
+// has something to write for that board, and then it is kept aside first.
+TEST(KnowledgeFiles, UnreadableFilesAreReportedAndKeptAside) {
+    const std::string deep = "{\"sequences\": {\"2\": {\"x\": " + std::string(100000, '[') +
+                             std::string(100000, ']') + "}}}";
+    const struct {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"not JSON", "this is not JSON"},
+        {"empty file", ""},
+        {"truncated", EXAMPLE.substr(0, EXAMPLE.size() / 2)},
+        {"top level an array", R"([{"sequences": {}}])"},
+        {"top level a text", R"("sequences")"},
+        {"sequences an array", R"({"sequences": [1, 2]})"},
+        {"sequences null", R"({"sequences": null})"},
+        {"entry a number", R"({"sequences": {"2": {"outcome": "win"}, "4": 5}})"},
+        {"entry an array", R"({"sequences": {"2": []}})"},
+        {"data after the end", R"({"sequences": {}} {})"},
+        {"byte-order mark", "\xEF\xBB\xBF{\"sequences\": {}}"},
+        {"invalid UTF-8", "{\"sequences\": {\"\xFF\": {}}}"},
+        {"overlong UTF-8", "{\"sequences\": {\"\xC0\xAF\": {}}}"},
+        {"lone surrogate", R"({"sequences": {"\ud800": {}}})"},
+        {"raw control character", "{\"sequences\": {\"a\tb\": {}}}"},
+        {"bad escape", R"({"sequences": {"\q": {}}})"},
+        {"leading zero", R"({"sequences": {"2": {"confidence": 01}}})"},
+        {"bare fraction dot", R"({"sequences": {"2": {"confidence": 1.}}})"},
+        {"NaN", R"({"sequences": {"2": {"confidence": NaN}}})"},
+        {"trailing comma", R"({"sequences": {"2": {},}})"},
+        {"single quotes", R"({'sequences': {}})"},
+        {"deep nesting", deep},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_text(file20(dir), c.content);
+        ::testing::internal::CaptureStdout();
+        {
+            KnowledgeBase kb(dir.path());
+            const std::string out = ::testing::internal::GetCapturedStdout();
+            const std::string head = "⚠️  Erreur chargement grille 20: ";
+            EXPECT_EQ(out.rfind(head, 0), 0u) << out;
+            EXPECT_GT(out.size(), head.size() + 1);
+            EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
+            EXPECT_EQ(kb.count(20), 0u);
+            // A save with nothing for this board leaves the file alone.
+            kb.update(30, {2}, "win", 1.0, 0);
+            kb.save();
+            EXPECT_EQ(read_text(file20(dir)), c.content);
+            EXPECT_TRUE(aside_files(dir, "sequences_20.json.unreadable-").empty());
+            // The first save that replaces it keeps the old bytes aside, once.
+            kb.update(20, {2}, "win", 1.0, 0);
+            ::testing::internal::CaptureStdout();
+            kb.save();
+            kb.save();
+            const std::string saved = ::testing::internal::GetCapturedStdout();
+            const auto aside = aside_files(dir, "sequences_20.json.unreadable-");
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_EQ(read_text(aside[0]), c.content);
+            EXPECT_EQ(saved, "🗃️  Grille 20: fichier illisible conservé sous " +
+                                 aside[0].filename().string() + "\n");
+        }
+        ::testing::internal::CaptureStdout();
+        KnowledgeBase again(dir.path());
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+                  "📚 Grille 20: 1 séquences\n📚 Grille 30: 1 séquences\n");
+    }
+}
+
+TEST(KnowledgeFiles, AStrayTemporaryFileIsOverwritten) {
+    TempDir dir;
+    write_text(dir.path() / "sequences_20.json.tmp", "half a fi");
+    KnowledgeBase kb(dir.path());
+    kb.update(20, {2}, "win", 1.0, 0);
+    kb.save();
+    EXPECT_FALSE(fs::exists(dir.path() / "sequences_20.json.tmp"));
+    EXPECT_NE(read_text(file20(dir)).find("\"2\": {"), std::string::npos);
+}
+
+// A board that cannot be written: message, no temporary file left, old file intact, the
+// other boards saved.
+TEST(KnowledgeFiles, FailedSavesLeaveTheOldFileAndSaveTheOthers) {
+    const struct {
+        const char* what;
+        const char* blocked;  // made a non-empty directory
+    } cases[] = {
+        {"temporary file cannot be created", "sequences_20.json.tmp"},
+        {"knowledge file cannot be replaced", "sequences_20.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        fs::create_directories(dir.path() / c.blocked / "inside");
+        ::testing::internal::CaptureStdout();
+        KnowledgeBase kb(dir.path());
+        ::testing::internal::GetCapturedStdout();
+        kb.update(20, {2}, "win", 1.0, 0);
+        kb.update(30, {2}, "win", 1.0, 0);
+        ::testing::internal::CaptureStdout();
+        kb.save();
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.rfind("❌ Erreur sauvegarde grille 20: ", 0), 0u) << out;
+        EXPECT_EQ(out.find("mis de côté"), std::string::npos) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_TRUE(fs::is_directory(dir.path() / c.blocked / "inside"));
+        if (std::string(c.blocked) == "sequences_20.json") {
+            EXPECT_FALSE(fs::exists(dir.path() / "sequences_20.json.tmp"));
+        }
+        EXPECT_TRUE(fs::is_regular_file(dir.path() / "sequences_30.json"));
+    }
+}
+
+TEST(KnowledgeFiles, ADirectoryThatCannotBeCreatedLeavesAStoreInMemory) {
+    TempDir dir;
+    write_text(dir.path() / "blocker", "a file, not a directory");
+    ::testing::internal::CaptureStdout();
+    KnowledgeBase kb(dir.path() / "blocker" / "knowledge");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    kb.update(20, {2}, "win", 1.0, 0);
+    kb.update(50, {4}, "lose", 1.0, 0);
+    EXPECT_EQ(kb.get(20, {2})->outcome(), "win");
+    ::testing::internal::CaptureStdout();
+    kb.save();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("❌ Erreur sauvegarde grille 20: ", 0), 0u) << out;
+    EXPECT_NE(out.find("\n❌ Erreur sauvegarde grille 50: "), std::string::npos) << out;
+}
+
+TEST(KnowledgeFiles, MissingDirectoryIsCreatedWithItsParents) {
+    TempDir dir;
+    const fs::path nested = dir.path() / "a" / "b" / "knowledge";
+    KnowledgeBase kb(nested);
+    EXPECT_EQ(kb.knowledge_dir, nested);
+    EXPECT_TRUE(fs::is_directory(nested));
+    kb.update(20, {}, "win", 1.0, 0);
+    kb.save();
+    EXPECT_TRUE(fs::is_regular_file(nested / "sequences_20.json"));
+}
+
+TEST(KnowledgeFiles, PositionKeys) {
+    const struct {
+        std::vector<int> moves;
+        const char* key;
+    } cases[] = {{{}, ""}, {{2, 4, 12}, "2-4-12"}, {{100, 50}, "100-50"}, {{7}, "7"}};
+    for (const auto& c : cases) EXPECT_EQ(KnowledgeBase::position_key(c.moves), c.key);
+}
+
+TEST(KnowledgeFiles, LookupsAndEntryShapes) {
+    TempDir dir;
+    KnowledgeBase kb(dir.path());
+    EXPECT_FALSE(kb.get(77, {}));
+    EXPECT_FALSE(kb.get(20, {2}));
+    kb.update(20, {}, "win", 1.0, 0);
+    kb.update(20, {2}, "lose", 0.95, 0, {4, 8});
+    EXPECT_EQ(kb.get(20, {})->to_json().find("best_moves"), std::string::npos);
+    const std::string two = kb.get(20, {2})->to_json();
+    EXPECT_NE(two.find(R"(,"best_moves":[4,8]})"), std::string::npos) << two;
+    EXPECT_EQ(two.rfind(R"({"outcome":"lose","confidence":0.95,"depth_analyzed":0,"timestamp":)", 0),
+              0u);
+    EXPECT_FALSE(kb.get(30, {2}));
+    EXPECT_TRUE(kb.grid_snapshot(77).empty());
+}
+
+}  // namespace
+}  // namespace tolvane

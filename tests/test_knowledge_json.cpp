@@ -1,0 +1,126 @@
+// Number and text forms of the knowledge files, and what the entry readers make of members.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "board.hpp"
+
+namespace tolvane {
+namespace {
+
+TEST(KnowledgeJson, DoublesInShortestRoundTripForm) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {1.0, "1.0"},
+        {0.0, "0.0"},
+        {-0.0, "-0.0"},
+        {0.5, "0.5"},
+        {0.95, "0.95"},
+        {0.9, "0.9"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1734265804.52, "1734265804.52"},
+        {1e-05, "1e-05"},
+        {0.0001, "0.0001"},
+        {1.5e-07, "1.5e-07"},
+        {100000.0, "100000.0"},
+        {123456789012345.0, "123456789012345.0"},
+        {1e15, "1000000000000000.0"},
+        {1e16, "1e+16"},
+        {1.2345678901234568e+17, "1.2345678901234568e+17"},
+        {-2.5e-300, "-2.5e-300"},
+        {5e-324, "5e-324"},
+        {1.7976931348623157e308, "1.7976931348623157e+308"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string s = json::format_double(c.value);
+        EXPECT_EQ(s, c.text);
+        EXPECT_EQ(std::strtod(s.c_str(), nullptr), c.value);
+    }
+}
+
+TEST(KnowledgeJson, TextsTakeJsonEscapesAndKeepUtf8) {
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"plain", "\"plain\""},
+        {"a\"b\\c", R"("a\"b\\c")"},
+        {"\n\r\t\b\f", R"("\n\r\t\b\f")"},
+        {std::string("\x01\x1f\x7f", 3), "\"\\u0001\\u001f\x7f\""},
+        {std::string("nul\0x", 5), R"("nul\u0000x")"},
+        {"séquences 📚", "\"séquences 📚\""},
+        {"/", "\"/\""},
+    };
+    for (const auto& c : cases) {
+        std::string s;
+        json::append_quoted(s, c.in);
+        EXPECT_EQ(s, c.out);
+        // And back.
+        json::Reader r(s);
+        std::string back;
+        r.read_string(back);
+        EXPECT_EQ(back, c.in);
+    }
+}
+
+Entry entry_of(const std::string& text) {
+    json::Reader r(text);
+    auto impl = std::make_shared<Entry::Impl>();
+    impl->value = r.read_value();
+    Entry e;
+    e.impl = impl;
+    return e;
+}
+
+TEST(KnowledgeJson, EntryReadersNeverFail) {
+    const struct {
+        const char* json;
+        std::optional<std::string> outcome;
+        double confidence;
+        bool exactly_one;
+        std::optional<double> timestamp;
+        std::vector<int> best;
+    } cases[] = {
+        {R"({"outcome":"win","confidence":1.0,"timestamp":2.5,"best_moves":[3,4]})", "win", 1.0,
+         true, 2.5, {3, 4}},
+        {R"({"outcome":"lose","confidence":1,"timestamp":7})", "lose", 1.0, true, 7.0, {}},
+        {R"({"confidence":0.995})", std::nullopt, 0.995, false, std::nullopt, {}},
+        {R"({"outcome":1,"confidence":"1","timestamp":"now","best_moves":[1,"2"]})",
+         std::nullopt, 0.0, false, std::nullopt, {}},
+        {R"({"confidence":true,"best_moves":[1.0]})", std::nullopt, 0.0, false, std::nullopt, {}},
+        {R"({"best_moves":[99999999999]})", std::nullopt, 0.0, false, std::nullopt, {}},
+        {R"({"outcome":"draw","confidence":-0.5,"best_moves":{}})", "draw", -0.5, false,
+         std::nullopt, {}},
+        {R"([1,2])", std::nullopt, 0.0, false, std::nullopt, {}},
+        {R"("win")", std::nullopt, 0.0, false, std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        const Entry e = entry_of(c.json);
+        EXPECT_EQ(e.outcome(), c.outcome);
+        EXPECT_EQ(e.confidence(), c.confidence);
+        EXPECT_EQ(e.confidence_is_exactly_one(), c.exactly_one);
+        EXPECT_EQ(e.timestamp(), c.timestamp);
+        EXPECT_EQ(e.best_moves(), c.best);
+        EXPECT_EQ(e.is_object(), c.json[0] == '{');
+    }
+    EXPECT_TRUE(Entry().is_object());
+    EXPECT_EQ(Entry().to_json(), "{}");
+}
+
+TEST(KnowledgeJson, MadeEntriesAndNonFiniteNumbers) {
+    const Entry e = Entry::make("win", 1.0, 0, 1734265805.03, {19, 17});
+    EXPECT_EQ(e.to_json(),
+              R"({"outcome":"win","confidence":1.0,"depth_analyzed":0,"timestamp":1734265805.03,"best_moves":[19,17]})");
+    // No JSON form for these: written as null so that the file stays readable.
+    const Entry nan = Entry::make("unknown", std::numeric_limits<double>::quiet_NaN(), 0, 1.0, {});
+    EXPECT_EQ(nan.to_json(), R"({"outcome":"unknown","confidence":null,"depth_analyzed":0,"timestamp":1.0})");
+    EXPECT_EQ(nan.confidence(), 0.0);
+}
+
+}  // namespace
+}  // namespace tolvane
