@@ -1,17 +1,80 @@
+// kb-resave and kb-stats: the knowledge files from the command line.
+#include <algorithm>
+#include <ctime>
 #include <iostream>
+#include <nlohmann/json.hpp>
 
 #include "commands.hpp"
+#include "knowledge_base.hpp"
 
 namespace tolvane::tool {
 
-int run_kb_resave(const std::vector<std::string>&) {
-    std::cerr << "kb-resave: not built yet\n";
-    return 1;
+namespace {
+
+bool one_directory(const std::vector<std::string>& args, const char* command) {
+    if (args.size() == 1) return true;
+    std::cerr << "usage: tolvane-engine " << command << " DIR\n";
+    return false;
 }
 
-int run_kb_stats(const std::vector<std::string>&) {
-    std::cerr << "kb-stats: not built yet\n";
-    return 1;
+// The figures of the statistics window for one board size.
+nlohmann::ordered_json board_stats(int grid_size, const std::vector<KeyedEntry>& entries) {
+    long long certain = 0, wins = 0, losses = 0;
+    bool any_object = false;
+    double last = 0;
+    for (const auto& [key, e] : entries) {
+        if (!e.is_object()) continue;
+        any_object = true;
+        last = std::max(last, e.timestamp().value_or(0.0));
+        if (!e.confidence_is_exactly_one()) continue;
+        ++certain;
+        const auto outcome = e.outcome();
+        if (outcome == "win") ++wins;
+        if (outcome == "lose") ++losses;
+    }
+    nlohmann::ordered_json row;
+    row["grid_size"] = grid_size;
+    row["total"] = entries.size();
+    row["certain"] = certain;
+    row["wins"] = wins;
+    row["losses"] = losses;
+    if (any_object) {
+        const auto t = static_cast<std::time_t>(last);
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        char text[64];
+        std::strftime(text, sizeof text, "%d/%m/%Y %H:%M", &tm);
+        row["last_update"] = text;
+        row["last_timestamp"] = last;
+    } else {
+        row["last_update"] = nullptr;
+        row["last_timestamp"] = nullptr;
+    }
+    return row;
+}
+
+}  // namespace
+
+int run_kb_resave(const std::vector<std::string>& args) {
+    if (!one_directory(args, "kb-resave")) return 2;
+    KnowledgeBase kb(args[0]);
+    kb.save();
+    return 0;
+}
+
+int run_kb_stats(const std::vector<std::string>& args) {
+    if (!one_directory(args, "kb-stats")) return 2;
+    // Standard output carries the JSON lines only; the load lines go to the error stream.
+    std::streambuf* out = std::cout.rdbuf(std::cerr.rdbuf());
+    KnowledgeBase kb(args[0]);
+    std::cout.rdbuf(out);
+    for (int n : kb.grid_sizes()) {
+        std::cout << board_stats(n, kb.grid_snapshot(n)).dump(-1, ' ', false,
+                                                              nlohmann::json::error_handler_t::replace)
+                  << '\n';
+    }
+    std::cout.flush();
+    return 0;
 }
 
 }  // namespace tolvane::tool
