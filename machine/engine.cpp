@@ -1,28 +1,465 @@
 #include "engine.hpp"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <mutex>
+
 #include "engine_literal.hpp"
+#include "random.hpp"
 
 namespace tolvane {
+namespace {
 
-long long gcd(long long a, long long b) { return literal::gcd(a, b); }
-int calculate_max_depth(const GameState& state) { return literal::calculate_max_depth(state); }
+// Largest board the bit sets hold (numbers are their own bit index).
+constexpr int MAX_FAST_N = 127;
+
+struct Bits {
+    std::uint64_t lo = 0;
+    std::uint64_t hi = 0;
+
+    static Bits of(int x) {
+        Bits b;
+        b.set(x);
+        return b;
+    }
+    void set(int x) {
+        if (x < 64) {
+            lo |= std::uint64_t{1} << x;
+        } else {
+            hi |= std::uint64_t{1} << (x - 64);
+        }
+    }
+    bool test(int x) const { return x < 64 ? (lo >> x) & 1 : (hi >> (x - 64)) & 1; }
+    bool any() const { return (lo | hi) != 0; }
+    int count() const { return std::popcount(lo) + std::popcount(hi); }
+    Bits operator&(Bits o) const { return {lo & o.lo, hi & o.hi}; }
+    Bits operator|(Bits o) const { return {lo | o.lo, hi | o.hi}; }
+    Bits operator~() const { return {~lo, ~hi}; }
+    Bits& operator|=(Bits o) {
+        lo |= o.lo;
+        hi |= o.hi;
+        return *this;
+    }
+    bool operator==(const Bits&) const = default;
+    // Lowest member, removed; the set must not be empty.
+    int pop() {
+        if (lo != 0) {
+            const int x = std::countr_zero(lo);
+            lo &= lo - 1;
+            return x;
+        }
+        const int x = 64 + std::countr_zero(hi);
+        hi &= hi - 1;
+        return x;
+    }
+};
+
+// Connection masks of one board size, made once per size.
+struct Board {
+    int n = 0;
+    Bits dead;                  // dead primes
+    Bits plain;                 // 2..n without the dead primes: what tree moves are made of
+    std::array<Bits, 128> adj;  // plain numbers connected to v, v excluded
+};
+
+const Board& board_for(int n) {
+    static std::array<std::once_flag, MAX_FAST_N + 1> once;
+    static std::array<std::unique_ptr<Board>, MAX_FAST_N + 1> boards;
+    std::call_once(once[static_cast<size_t>(n)], [n] {
+        auto b = std::make_unique<Board>();
+        b->n = n;
+        for (int x = 1; x <= n; ++x) {
+            if (is_dead_prime(x, n)) {
+                b->dead.set(x);
+            } else if (x >= 2) {
+                b->plain.set(x);
+            }
+        }
+        for (int v = 1; v <= n; ++v) {
+            Bits m = b->plain;
+            while (m.any()) {
+                const int x = m.pop();
+                if (x != v && connected(x, v)) b->adj[static_cast<size_t>(v)].set(x);
+            }
+        }
+        boards[static_cast<size_t>(n)] = std::move(b);
+    });
+    return *boards[static_cast<size_t>(n)];
+}
+
+// Open-addressing memo keyed by a number set and a last move.
+class Memo {
+public:
+    struct Entry {
+        Bits key;
+        std::uint8_t last = 0;  // 0: empty slot
+        std::int8_t value = 0;
+        bool exact = false;
+    };
+
+    explicit Memo(size_t capacity = 1024) : slots_(capacity), mask_(capacity - 1) {}
+
+    // The entry for the key, inserted empty-valued when missing (`fresh` tells which).
+    Entry& find(Bits key, int last, bool& fresh) {
+        if (2 * (used_ + 1) > slots_.size()) grow();
+        size_t i = hash(key, last) & mask_;
+        while (true) {
+            Entry& e = slots_[i];
+            if (e.last == 0) {
+                e.key = key;
+                e.last = static_cast<std::uint8_t>(last);
+                ++used_;
+                fresh = true;
+                return e;
+            }
+            if (e.last == last && e.key == key) {
+                fresh = false;
+                return e;
+            }
+            i = (i + 1) & mask_;
+        }
+    }
+
+private:
+    static size_t hash(Bits key, int last) {
+        std::uint64_t h = key.lo * 0x9E3779B97F4A7C15ULL;
+        h ^= (key.hi + static_cast<std::uint64_t>(last)) * 0xC2B2AE3D27D4EB4FULL;
+        h ^= h >> 29;
+        h *= 0x94D049BB133111EBULL;
+        h ^= h >> 32;
+        return static_cast<size_t>(h);
+    }
+
+    void grow() {
+        std::vector<Entry> old(slots_.size() * 2);
+        old.swap(slots_);
+        mask_ = slots_.size() - 1;
+        for (const Entry& e : old) {
+            if (e.last == 0) continue;
+            size_t i = hash(e.key, e.last) & mask_;
+            while (slots_[i].last != 0) i = (i + 1) & mask_;
+            slots_[i] = e;
+        }
+    }
+
+    std::vector<Entry> slots_;
+    size_t mask_;
+    size_t used_ = 0;
+};
+
+thread_local NodeCounts counts;
+
+// One top-level search. Within it the depth of a position is fixed by how many numbers are
+// played, so memo entries keyed by the whole played set need no depth.
+class Search {
+public:
+    explicit Search(const Board& board) : b_(board) {}
+    ~Search() {
+        counts.win += win_nodes_;
+        counts.resistance += resistance_nodes_;
+    }
+
+    Bits tree_moves(Bits played, int last) const {
+        if (last == 1) {
+            const Bits dead = b_.dead & ~played;
+            if (dead.any()) return dead;
+        }
+        return b_.adj[static_cast<size_t>(last)] & ~played;
+    }
+
+    // Win search below a child of the root; `last` is on the board.
+    bool win(Bits played, int last, int depth, int max_depth, bool is_maximizing) {
+        ++win_nodes_;
+        const Bits tree = tree_moves(played, last);
+        const bool finished = !tree.any() && played.test(1);
+        if (depth >= max_depth || finished) return finished && !is_maximizing;
+        if (!tree.any()) return !is_maximizing;
+        bool fresh;
+        Memo::Entry& e = win_memo_.find(played, last, fresh);
+        if (!fresh) return e.value != 0;
+        bool result = !is_maximizing;
+        Bits rest = tree;
+        while (rest.any()) {
+            const int m = rest.pop();
+            const bool child = win(played | Bits::of(m), m, depth + 1, max_depth, !is_maximizing);
+            if (child == is_maximizing) {
+                result = child;
+                break;
+            }
+        }
+        // `e` may have moved while the children grew the table.
+        win_memo_.find(played, last, fresh).value = result ? 1 : 0;
+        return result;
+    }
+
+    // Resistance value relative to the position's own depth, with `left` plies to the bound.
+    int resistance(Bits played, int last, int left) {
+        ++resistance_nodes_;
+        if (left <= 0) return 0;
+        if (last != 1 && (played.test(1) || (b_.dead & ~played).any())) {
+            // A move to 1 then ends the line two plies later at a cost of 5, so it never
+            // counts: the value is the longest path through the reachable plain numbers.
+            const Bits free = b_.plain & ~played;
+            return longest(last, reach(last, free), left);
+        }
+        bool fresh;
+        Memo::Entry& e = full_memo_.find(played, last, fresh);
+        if (!fresh) return e.value;
+        Bits moves = tree_moves(played, last);
+        const bool one = !played.test(1);
+        int best = 0;
+        if (one) best = std::max(best, 1 + resistance(played | Bits::of(1), 1, left - 1) - 5);
+        while (moves.any() && best < left) {
+            const int m = moves.pop();
+            best = std::max(best, 1 + resistance(played | Bits::of(m), m, left - 1));
+        }
+        full_memo_.find(played, last, fresh).value = static_cast<std::int8_t>(best);
+        return best;
+    }
+
+private:
+    // Plain numbers reachable from `from` through `free`.
+    Bits reach(int from, Bits free) const {
+        Bits seen;
+        Bits frontier = b_.adj[static_cast<size_t>(from)] & free;
+        while (frontier.any()) {
+            seen |= frontier;
+            Bits next;
+            while (frontier.any()) next |= b_.adj[static_cast<size_t>(frontier.pop())];
+            frontier = next & free & ~seen;
+        }
+        return seen;
+    }
+
+    // Longest path from `last` through its component `comp`, capped at `left`. A capped value
+    // only says the path is at least that long, which the memo records.
+    int longest(int last, Bits comp, int left) {
+        ++resistance_nodes_;
+        const int size = comp.count();
+        const int cap = std::min(left, size);
+        if (cap <= 0) return 0;
+        bool fresh;
+        Memo::Entry& e = path_memo_.find(comp, last, fresh);
+        if (!fresh) {
+            if (e.exact) return std::min<int>(e.value, left);
+            if (e.value >= left) return left;
+        }
+        int best = 0;
+        Bits moves = b_.adj[static_cast<size_t>(last)] & comp;
+        while (moves.any()) {
+            const int m = moves.pop();
+            Bits rest = comp;
+            rest.lo &= ~Bits::of(m).lo;
+            rest.hi &= ~Bits::of(m).hi;
+            const int v = 1 + longest(m, reach(m, rest), cap - 1);
+            if (v > best) {
+                best = v;
+                if (best == cap) break;
+            }
+        }
+        Memo::Entry& slot = path_memo_.find(comp, last, fresh);
+        slot.value = static_cast<std::int8_t>(best);
+        slot.exact = best < cap || cap == size;
+        return best;
+    }
+
+    const Board& b_;
+    Memo win_memo_;
+    Memo full_memo_;
+    Memo path_memo_;
+    long long win_nodes_ = 0;
+    long long resistance_nodes_ = 0;
+};
+
+bool fast_board(int n) { return n >= 1 && n <= MAX_FAST_N; }
+
+Bits played_bits(const GameState& state) {
+    Bits played;
+    for (int m : state.moves()) {
+        if (m >= 1 && m <= state.max_n()) played.set(m);
+    }
+    return played;
+}
+
+// Distinct numbers within the board: what legal play can produce, as far as the search cares.
+bool well_formed(int n, const std::vector<int>& moves) {
+    if (!fast_board(n)) return false;
+    Bits seen;
+    for (int m : moves) {
+        if (m < 1 || m > n || seen.test(m)) return false;
+        seen.set(m);
+    }
+    return true;
+}
+
+bool fast_bounds(double alpha, double beta) { return alpha <= 0.0 && beta >= 1.0; }
+
+}  // namespace
+
+long long gcd(long long a, long long b) {
+    while (b != 0) {
+        const long long r = a % b;
+        a = b;
+        b = r;
+    }
+    return a;
+}
+
+int calculate_max_depth(const GameState& state) {
+    const int n = state.max_n();
+    if (state.moves().empty()) return std::min(20, n / 2);
+    const int last = *state.last_move();
+    std::vector<bool> played(static_cast<size_t>(std::max(n, 0)) + 1, false);
+    for (int m : state.moves()) {
+        if (m >= 1 && m <= n) played[static_cast<size_t>(m)] = true;
+    }
+    int unplayed = 0;
+    for (int x = 1; x <= n; ++x) unplayed += played[static_cast<size_t>(x)] ? 0 : 1;
+    if (unplayed == 0) return 0;
+    if (unplayed > 30) return std::min(20, unplayed / 2);
+    int active = 0;
+    bool other = false;
+    for (int x = 2; x <= n; ++x) {
+        if (played[static_cast<size_t>(x)]) continue;
+        if (!is_prime(x) && gcd(x, last) > 1) {
+            ++active;
+        } else {
+            other = true;
+        }
+    }
+    const int one = played[1] ? 0 : 1;
+    return std::min(20, active + one + (other ? 1 : 0));
+}
+
 std::pair<std::optional<int>, double> heuristic_move_with_score(const GameState& state) {
-    return literal::heuristic_move_with_score(state);
+    const int n = state.max_n();
+    if (!fast_board(n)) return literal::heuristic_move_with_score(state);
+    const std::vector<int> tree = state.available_moves();
+    if (tree.empty()) return {std::nullopt, -1.0};
+    const Board& b = board_for(n);
+    const Search search(b);
+    const Bits played = played_bits(state);
+    const bool tight = tree.size() < 4;
+    // First of the order: fewest replies when tight, most otherwise; ties keep the smaller.
+    int choice = tree.front();
+    int r = -1;
+    for (int m : tree) {
+        const int replies = search.tree_moves(played | Bits::of(m), m).count();
+        if (r < 0 || (tight ? replies < r : replies > r)) {
+            choice = m;
+            r = replies;
+        }
+    }
+    double grade;
+    if (r == 0) {
+        grade = 0.95;
+    } else if (r == 1) {
+        grade = 0.7;
+    } else if (r <= 3) {
+        grade = 0.4;
+    } else if (tree.size() > 8) {
+        grade = -0.3;
+    } else if (tree.size() <= 2) {
+        grade = -0.5;
+    } else {
+        grade = 0.0;
+    }
+    return {choice, std::clamp(grade, -0.99, 0.99)};
 }
-EngineResult find_best_move(int grid_size, const std::vector<int>& moves, double time_budget) {
-    return literal::find_best_move(grid_size, moves, time_budget);
-}
-SearchResult minimax_search(const GameState& state, int max_depth) {
-    return literal::minimax_search(state, max_depth);
-}
+
 bool minimax_alpha_beta(const GameState& state, int depth, int max_depth, double alpha, double beta,
                         bool is_maximizing) {
-    return literal::minimax_alpha_beta(state, depth, max_depth, alpha, beta, is_maximizing);
+    // Other bounds can cut loops short, which only the step-by-step search reproduces.
+    if (!fast_board(state.max_n()) || !fast_bounds(alpha, beta)) {
+        return literal::minimax_alpha_beta(state, depth, max_depth, alpha, beta, is_maximizing);
+    }
+    ++counts.win;
+    const bool finished = state.is_finished();
+    if (depth >= max_depth || finished) return finished && !is_maximizing;
+    Search search(board_for(state.max_n()));
+    const Bits played = played_bits(state);
+    for (int m : state.available_moves()) {
+        const bool child =
+            search.win(played | Bits::of(m), m, depth + 1, max_depth, !is_maximizing);
+        if (child == is_maximizing) return child;
+    }
+    return !is_maximizing;
 }
+
 int minimax_losing_depth(const GameState& state, int depth, int max_depth) {
-    return literal::minimax_losing_depth(state, depth, max_depth);
+    if (!fast_board(state.max_n())) return literal::minimax_losing_depth(state, depth, max_depth);
+    ++counts.resistance;
+    if (depth >= max_depth) return depth;
+    Search search(board_for(state.max_n()));
+    const Bits played = played_bits(state);
+    int best = depth;
+    for (int m : state.get_all_legal_moves()) {
+        int v = depth + 1 + search.resistance(played | Bits::of(m), m, max_depth - depth - 1);
+        if (m == 1) v -= 5;
+        best = std::max(best, v);
+    }
+    return best;
 }
-NodeCounts node_counts() { return literal::node_counts(); }
-void reset_node_counts() { literal::reset_node_counts(); }
+
+SearchResult minimax_search(const GameState& state, int max_depth) {
+    if (!fast_board(state.max_n())) return literal::minimax_search(state, max_depth);
+    const std::vector<int> tree = state.available_moves();
+    if (tree.empty()) return {std::nullopt, "lose", {}};
+    Search search(board_for(state.max_n()));
+    const Bits played = played_bits(state);
+    std::vector<int> winning;
+    for (int m : tree) {
+        if (search.win(played | Bits::of(m), m, 0, max_depth, false)) winning.push_back(m);
+    }
+    if (!winning.empty()) return {random_choice(winning), "win", winning};
+    int best = -1;
+    std::vector<int> kept;
+    for (int m : tree) {
+        const int d = search.resistance(played | Bits::of(m), m, LOSING_DEPTH);
+        if (d > best) {
+            best = d;
+            kept = {m};
+        } else if (d == best) {
+            kept.push_back(m);
+        }
+    }
+    return {random_choice(kept), "lose", kept};
+}
+
+EngineResult find_best_move(int grid_size, const std::vector<int>& moves, double /*time_budget*/) {
+    const GameState state(moves, grid_size, Player::IA);
+    const int n = grid_size;
+    const bool sound = well_formed(n, moves);
+    std::vector<bool> played(static_cast<size_t>(std::max(n, 0)) + 2, false);
+    for (int m : moves) {
+        if (m >= 1 && m <= n) played[static_cast<size_t>(m)] = true;
+    }
+    if (!moves.empty() && moves.back() == 1) {
+        std::vector<int> dead;
+        for (int x = n; x >= n / 2 + 1; --x) {
+            if (!played[static_cast<size_t>(x)] && is_dead_prime(x, n)) dead.push_back(x);
+        }
+        if (!dead.empty()) return {random_choice(dead), 1.0, dead};
+    }
+    if (state.available_moves().empty()) {
+        if (!played[1]) return {1, -0.9, {}};
+        return {std::nullopt, -1.0, {}};
+    }
+    // Positions legal play cannot produce get the cheap heuristic: an exact search on them
+    // has no meaning and no bound on its cost.
+    if (sound && calculate_max_depth(state) <= 10) {
+        SearchResult r = minimax_search(state, calculate_max_depth(state) + 1);
+        return {r.move, r.outcome == "win" ? 1.0 : -1.0, std::move(r.moves)};
+    }
+    const auto [move, grade] = heuristic_move_with_score(state);
+    return {move, grade, std::vector<int>{}};
+}
+
+NodeCounts node_counts() { return counts; }
+void reset_node_counts() { counts = NodeCounts{}; }
 
 }  // namespace tolvane

@@ -1,0 +1,202 @@
+// The fast engine against the reference on positions from random legal games.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
+
+#include "engine.hpp"
+#include "engine_literal.hpp"
+#include "random.hpp"
+
+using namespace tolvane;
+using V = std::vector<int>;
+
+namespace {
+
+constexpr double INF = std::numeric_limits<double>::infinity();
+constexpr int SIZES[] = {20, 30, 40, 50, 100};
+
+// Every prefix of `games` random legal games on board n.
+std::vector<V> random_positions(int n, int games, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<V> out;
+    for (int g = 0; g < games; ++g) {
+        V moves;
+        while (true) {
+            out.push_back(moves);
+            const V legal = GameState(moves, n).get_all_legal_moves();
+            if (legal.empty()) break;
+            moves.push_back(legal[std::uniform_int_distribution<size_t>(0, legal.size() - 1)(rng)]);
+        }
+    }
+    return out;
+}
+
+std::string where(int n, const V& moves) {
+    return std::to_string(n) + " " + ::testing::PrintToString(moves);
+}
+
+// Both engines with the same random draw: the whole result must agree, chosen move included.
+void expect_same_best_move(int n, const V& moves, std::uint64_t seed) {
+    seed_random(seed);
+    const EngineResult fast = find_best_move(n, moves, 1.0);
+    seed_random(seed);
+    const EngineResult ref = literal::find_best_move(n, moves, 1.0);
+    EXPECT_EQ(fast, ref) << where(n, moves);
+    if (!fast.best_moves.empty()) {
+        ASSERT_TRUE(fast.move.has_value());
+        EXPECT_NE(std::find(fast.best_moves.begin(), fast.best_moves.end(), *fast.move),
+                  fast.best_moves.end());
+    }
+}
+
+// Cheap enough in the reference engine to run everywhere: judged by the fast engine's work.
+bool cheap(int n, const V& moves) {
+    reset_node_counts();
+    find_best_move(n, moves, 1.0);
+    return node_counts().resistance < 400;
+}
+
+}  // namespace
+
+TEST(Equivalence, EstimateAndHeuristicOnEveryPosition) {
+    for (const int n : SIZES) {
+        for (const V& moves : random_positions(n, 150, 1000u + static_cast<unsigned>(n))) {
+            const GameState s(moves, n);
+            ASSERT_EQ(calculate_max_depth(s), literal::calculate_max_depth(s)) << where(n, moves);
+            ASSERT_EQ(heuristic_move_with_score(s), literal::heuristic_move_with_score(s))
+                << where(n, moves);
+        }
+    }
+}
+
+TEST(Equivalence, BestMoveOnCheapPositions) {
+    int compared = 0;
+    for (const int n : SIZES) {
+        std::uint64_t seed = 7;
+        for (const V& moves : random_positions(n, 60, 2000u + static_cast<unsigned>(n))) {
+            if (!cheap(n, moves)) continue;
+            expect_same_best_move(n, moves, ++seed);
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 1000);
+}
+
+// Small bounds and limits keep the reference cheap and make the fast engine's memo meet the
+// same set with different depth left, where a cut value must not be reused as exact.
+TEST(Equivalence, SearchesWithSmallBounds) {
+    std::mt19937 rng(99);
+    for (const int n : SIZES) {
+        for (const V& moves : random_positions(n, 20, 3000u + static_cast<unsigned>(n))) {
+            if (moves.empty()) continue;
+            const GameState s(moves, n);
+            // Deep bounds only where few numbers are left: the reference has no cache.
+            const int left = n - static_cast<int>(moves.size());
+            const int most = left > 16 ? 2 : 7;
+            const int bound = std::uniform_int_distribution<int>(0, most)(rng);
+            const int depth = std::uniform_int_distribution<int>(0, 3)(rng);
+            ASSERT_EQ(minimax_losing_depth(s, depth, depth + bound),
+                      literal::minimax_losing_depth(s, depth, depth + bound))
+                << where(n, moves) << " bound " << bound;
+            const int limit = std::uniform_int_distribution<int>(0, 5)(rng);
+            for (const bool maximizing : {false, true}) {
+                ASSERT_EQ(minimax_alpha_beta(s, 0, limit, -INF, INF, maximizing),
+                          literal::minimax_alpha_beta(s, 0, limit, -INF, INF, maximizing))
+                    << where(n, moves) << " limit " << limit;
+            }
+        }
+    }
+}
+
+// Positions legal play cannot reach: every dead prime gone while 1 is still unplayed (a move
+// to 1 can then start a long line), a move to 1 with the dead primes gone, and odd bounds.
+TEST(Equivalence, UnreachablePositions) {
+    struct Case {
+        int n;
+        V moves;
+        int depth;
+        int bound;
+        bool whole_search;  // also the root search (reference cheap enough)
+    };
+    const std::vector<Case> cases = {
+        {20, {11, 13, 17, 19, 4}, 0, 12, false},
+        {20, {11, 13, 17, 19, 6, 3}, 0, 30, true},
+        {20, {11, 13, 17, 19, 1}, 0, 9, false},
+        {20, {11, 13, 17, 19, 14, 7}, 0, 30, true},
+        {20, {11, 13, 17, 19, 3, 9, 18, 6}, 0, 30, true},
+        {20, {5}, 0, 8, false},
+        {20, {17}, 0, 30, true},
+        {30, {17, 19, 23, 29, 2, 1, 5}, 0, 8, false},
+        {20, {}, 0, 6, false},
+        {12, {7, 11, 1}, 2, 20, true},
+        {1, {1}, 0, 5, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(where(c.n, c.moves));
+        const GameState s(c.moves, c.n);
+        EXPECT_EQ(minimax_losing_depth(s, c.depth, c.bound),
+                  literal::minimax_losing_depth(s, c.depth, c.bound));
+        if (!c.whole_search) continue;
+        seed_random(5);
+        const SearchResult fast = minimax_search(s, 4);
+        seed_random(5);
+        EXPECT_EQ(fast, literal::minimax_search(s, 4));
+    }
+}
+
+// Bounds outside the usual window can end loops early; the result must still agree.
+TEST(Equivalence, WinSearchWithNarrowBounds) {
+    struct Bounds {
+        double alpha, beta;
+    };
+    const std::vector<Bounds> bounds = {{-INF, INF}, {0.0, 1.0}, {-INF, 0.0},
+                                        {1.0, INF},  {0.5, 0.5}, {2.0, -2.0}};
+    for (const V& moves : random_positions(20, 10, 4000u)) {
+        const GameState s(moves, 20);
+        for (const auto& b : bounds) {
+            for (const bool maximizing : {false, true}) {
+                ASSERT_EQ(minimax_alpha_beta(s, 0, 4, b.alpha, b.beta, maximizing),
+                          literal::minimax_alpha_beta(s, 0, 4, b.alpha, b.beta, maximizing))
+                    << where(20, moves) << " " << b.alpha << " " << b.beta;
+            }
+        }
+    }
+}
+
+// Input legal play cannot produce: no crash, no endless search, and a move the rules allow.
+TEST(BadInput, FindBestMoveStaysSane) {
+    struct Case {
+        int n;
+        V moves;
+    };
+    const std::vector<Case> cases = {
+        {20, {4, 4}},
+        {20, {4, 2, 4, 2}},
+        {20, {0}},
+        {20, {-6}},
+        {20, {21}},
+        {20, {4, 200}},
+        {30, {14, 7, 7, 14}},
+        {100, {1, 1}},
+        {20, {2, 1, 19, 19}},
+        {20, {-1, -2, -3}},
+        {0, {}},
+        {1, {}},
+        {2, {}},
+        {200, {}},
+        {50, {std::numeric_limits<int>::min()}},
+        {40, {3, 6,  9,  12, 15, 18, 21, 24, 27, 30, 33, 36, 39, 2,   4,
+              8, 16, 32, 5,  10, 20, 40, 7,  14, 28, 35, 11, 22, 1000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(where(c.n, c.moves));
+        const EngineResult r = find_best_move(c.n, c.moves, 1.0);
+        if (r.move && *r.move != 1) {
+            const V legal = GameState(c.moves, c.n).get_all_legal_moves();
+            EXPECT_NE(std::find(legal.begin(), legal.end(), *r.move), legal.end());
+        }
+        EXPECT_GE(r.score, -1.0);
+        EXPECT_LE(r.score, 1.0);
+    }
+}
