@@ -1,0 +1,239 @@
+#include "i18n.hpp"
+
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "locations.hpp"
+
+namespace tolvane {
+namespace fs = std::filesystem;
+
+const TextMap FALLBACK_TEXTS = {
+    {"app.title", "Tolvane-U"},
+    {"error.no_lang.message",
+     "Fichiers de langue manquants!\nUtilisation du fran\u00e7ais par d\u00e9faut."},
+    {"button.ok", "OK"},
+};
+
+const std::array<const char*, 58> TEXT_KEYS = {
+    "app.title",
+    "lang.name",
+    "error.no_lang.message",
+    "player.default",
+    "config.title",
+    "config.language",
+    "config.player",
+    "config.grid",
+    "config.time",
+    "config.beginner",
+    "config.beginner_tooltip",
+    "menu.help",
+    "menu.ai_stats",
+    "menu.quit",
+    "button.new_game",
+    "button.resign",
+    "button.history",
+    "button.copy",
+    "button.export",
+    "button.close",
+    "button.cancel",
+    "button.ok",
+    "game.ai",
+    "game.you",
+    "game.starts",
+    "game.last_move",
+    "game.click_new_game",
+    "game.your_turn",
+    "game.ai_thinking",
+    "score.label",
+    "warning.grid100.title",
+    "warning.grid100.message",
+    "resign.title",
+    "resign.message",
+    "victory.title",
+    "victory.message",
+    "defeat.title",
+    "defeat.message",
+    "export.prompt_message",
+    "export.title",
+    "export.player_name",
+    "export.success_title",
+    "export.success",
+    "export.error_title",
+    "export.error",
+    "history.title",
+    "history.legend",
+    "history.no_moves",
+    "history.move",
+    "history.moves",
+    "history.copied_title",
+    "history.copied",
+    "help.title",
+    "help.content",
+    "stats.title",
+    "stats.header",
+    "stats.no_data",
+    "stats.info",
+};
+
+namespace {
+
+const TextMap* find_lang(const std::vector<std::pair<std::string, TextMap>>& texts,
+                         const std::string& code) {
+    for (const auto& [lang, map] : texts) {
+        if (lang == code) return &map;
+    }
+    return nullptr;
+}
+
+const std::string* find_text(const TextMap& map, const std::string& key) {
+    for (const auto& [k, v] : map) {
+        if (k == key) return &v;
+    }
+    return nullptr;
+}
+
+std::string fallback_text(const std::string& key) {
+    const std::string* text = find_text(FALLBACK_TEXTS, key);
+    return text ? *text : key;
+}
+
+std::string code_of(std::string name) {
+    static const std::string suffix = ".json";
+    for (auto pos = name.find(suffix); pos != std::string::npos; pos = name.find(suffix)) {
+        name.erase(pos, suffix.size());
+    }
+    return name;
+}
+
+bool ends_with_json(const std::string& name) {
+    return name.size() >= 5 && name.compare(name.size() - 5, 5, ".json") == 0;
+}
+
+// The texts of one locale file; nothing when it cannot be read or does not hold an object.
+std::optional<TextMap> read_locale_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    const auto doc = nlohmann::ordered_json::parse(content, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+    TextMap map;
+    for (const auto& [key, value] : doc.items()) {
+        // A value that is not a text is dropped alone; the other keys of the file stay.
+        if (value.is_string()) map.emplace_back(key, value.get<std::string>());
+    }
+    return map;
+}
+
+std::mutex& hook_mutex() {
+    static std::mutex m;
+    return m;
+}
+
+TranslationManager::WarningFn& warning_hook() {
+    static TranslationManager::WarningFn hook;
+    return hook;
+}
+
+}  // namespace
+
+TranslationManager::TranslationManager(WarningFn warn)
+    : TranslationManager(resource_path("locales"), std::move(warn)) {}
+
+TranslationManager::TranslationManager(fs::path locales_dir, WarningFn warn)
+    : locales_dir_(std::move(locales_dir)), warn_(std::move(warn)) {
+    load_languages();
+}
+
+void TranslationManager::load_languages() {
+    texts.clear();
+    std::error_code ec;
+    // A path that is missing, or is not a listable directory, counts as no folder at all.
+    const bool is_dir = fs::is_directory(locales_dir_, ec);
+    fs::directory_iterator it;
+    if (is_dir) it = fs::directory_iterator(locales_dir_, ec);
+    if (!is_dir || ec) {
+        texts = {{"fr", FALLBACK_TEXTS}};
+        return;
+    }
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) break;
+        const std::string name = it->path().filename().string();
+        if (!ends_with_json(name)) continue;
+        auto map = read_locale_file(it->path());
+        if (!map) continue;
+        const std::string code = code_of(name);
+        bool replaced = false;
+        for (auto& [lang, existing] : texts) {
+            if (lang == code) {
+                existing = std::move(*map);
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) texts.emplace_back(code, std::move(*map));
+    }
+    if (texts.empty()) {
+        texts = {{"fr", FALLBACK_TEXTS}};
+        if (warn_) warn_("Warning", fallback_text("error.no_lang.message"));
+    }
+}
+
+std::string TranslationManager::get(const std::string& key,
+                                    const std::optional<std::string>& lang) const {
+    const std::string& code = lang ? *lang : current_lang;
+    if (const TextMap* map = find_lang(texts, code)) {
+        if (const std::string* text = find_text(*map, key)) return *text;
+    }
+    if (const TextMap* fr = find_lang(texts, "fr")) {
+        if (const std::string* text = find_text(*fr, key)) return *text;
+    }
+    return key;
+}
+
+std::vector<std::pair<std::string, std::string>> TranslationManager::get_available_languages()
+    const {
+    std::vector<std::pair<std::string, std::string>> result;
+    result.reserve(texts.size());
+    for (const auto& [code, map] : texts) {
+        if (const std::string* name = find_text(map, "lang.name")) {
+            result.emplace_back(code, *name);
+        } else {
+            std::string upper = code;
+            for (char& c : upper) {
+                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            }
+            result.emplace_back(code, upper);
+        }
+    }
+    return result;
+}
+
+void TranslationManager::set_language(const std::string& lang_code) {
+    if (find_lang(texts, lang_code)) current_lang = lang_code;
+}
+
+void set_i18n_warning_hook(TranslationManager::WarningFn warn) {
+    std::lock_guard lock(hook_mutex());
+    warning_hook() = std::move(warn);
+}
+
+TranslationManager& i18n() {
+    static TranslationManager* const instance = [] {
+        TranslationManager::WarningFn warn;
+        {
+            std::lock_guard lock(hook_mutex());
+            warn = warning_hook();
+        }
+        return new TranslationManager(std::move(warn));
+    }();
+    return *instance;
+}
+
+}  // namespace tolvane
