@@ -1,17 +1,171 @@
+// solve and bench: the move engine from the command line.
+#include <algorithm>
+#include <chrono>
 #include <iostream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 
 #include "commands.hpp"
+#include "engine.hpp"
+#include "engine_literal.hpp"
 
 namespace tolvane::tool {
 
-int run_solve(const std::vector<std::string>&) {
-    std::cerr << "solve: not built yet\n";
-    return 1;
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The engine to use: the fast one, or the reference with --literal.
+std::optional<bool> literal_flag(const std::vector<std::string>& args, const char* command) {
+    if (args.empty()) return false;
+    if (args.size() == 1 && args[0] == "--literal") return true;
+    std::cerr << "usage: tolvane-engine " << command << " [--literal]\n";
+    return std::nullopt;
 }
 
-int run_bench(const std::vector<std::string>&) {
-    std::cerr << "bench: not built yet\n";
-    return 1;
+// Board sizes the rules are meant for; the five of the game are among them.
+constexpr int MIN_GRID = 2;
+constexpr int MAX_GRID = 100;
+
+// The position of one input line, or the reason it is refused.
+struct Request {
+    int grid = 0;
+    std::vector<int> moves;
+    std::string error;
+};
+
+Request parse_request(const std::string& line) {
+    Request r;
+    Json in;
+    try {
+        in = Json::parse(line);
+    } catch (const Json::parse_error&) {
+        r.error = "not a JSON value";
+        return r;
+    }
+    if (!in.is_object()) {
+        r.error = "expected an object with \"grid\" and \"moves\"";
+        return r;
+    }
+    const auto grid = in.find("grid");
+    if (grid == in.end() || !grid->is_number_integer()) {
+        r.error = "\"grid\" must be a whole number";
+        return r;
+    }
+    const auto g = grid->get<long long>();
+    if (g < MIN_GRID || g > MAX_GRID) {
+        r.error = "\"grid\" must be between " + std::to_string(MIN_GRID) + " and " +
+                  std::to_string(MAX_GRID);
+        return r;
+    }
+    r.grid = static_cast<int>(g);
+    const auto moves = in.find("moves");
+    if (moves == in.end() || !moves->is_array()) {
+        r.error = "\"moves\" must be a list of whole numbers";
+        return r;
+    }
+    std::vector<int> played;
+    for (const auto& m : *moves) {
+        if (!m.is_number_integer()) {
+            r.error = "\"moves\" must be a list of whole numbers";
+            return r;
+        }
+        const auto x = m.get<long long>();
+        const GameState state(played, r.grid);
+        const std::vector<int> legal = state.get_all_legal_moves();
+        if (x < 1 || x > r.grid ||
+            std::find(legal.begin(), legal.end(), static_cast<int>(x)) == legal.end()) {
+            r.error = "move " + std::to_string(x) + " (number " +
+                      std::to_string(played.size() + 1) + " in the list) is not legal";
+            return r;
+        }
+        played.push_back(static_cast<int>(x));
+    }
+    r.moves = std::move(played);
+    return r;
+}
+
+Json solve_line(const std::string& line, bool literal_engine) {
+    const Request r = parse_request(line);
+    if (!r.error.empty()) return Json{{"error", r.error}};
+    const GameState state(r.moves, r.grid);
+    const EngineResult result = literal_engine ? literal::find_best_move(r.grid, r.moves, 1.0)
+                                               : find_best_move(r.grid, r.moves, 1.0);
+    Json out;
+    out["grid"] = r.grid;
+    out["moves"] = r.moves;
+    out["move"] = result.move ? Json(*result.move) : Json(nullptr);
+    out["score"] = result.score;
+    out["best_moves"] = result.best_moves;
+    out["estimate"] =
+        literal_engine ? literal::calculate_max_depth(state) : calculate_max_depth(state);
+    out["legal"] = state.get_all_legal_moves();
+    out["tree"] = state.available_moves();
+    out["finished"] = state.is_finished();
+    return out;
+}
+
+bool blank(const std::string& line) { return line.find_first_not_of(" \t\r") == std::string::npos; }
+
+struct BenchPosition {
+    int grid;
+    std::vector<int> moves;
+    int max_depth;
+};
+
+// The measured table, then the hardest exact searches found in random games on board 30.
+const std::vector<BenchPosition> BENCH_POSITIONS = {
+    {20, {}, 11}, {20, {4}, 11}, {20, {16}, 11}, {30, {14, 7}, 5}, {30, {18, 9}, 10},
+};
+
+}  // namespace
+
+int run_solve(const std::vector<std::string>& args) {
+    const auto literal_engine = literal_flag(args, "solve");
+    if (!literal_engine) return 2;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (blank(line)) continue;
+        std::cout << solve_line(line, *literal_engine).dump() << '\n' << std::flush;
+    }
+    return std::cin.bad() ? 1 : 0;
+}
+
+int run_bench(const std::vector<std::string>& args) {
+    const auto literal_engine = literal_flag(args, "bench");
+    if (!literal_engine) return 2;
+    long long total = 0;
+    for (const auto& p : BENCH_POSITIONS) {
+        const GameState state(p.moves, p.grid);
+        NodeCounts counts;
+        const auto start = std::chrono::steady_clock::now();
+        SearchResult r;
+        if (*literal_engine) {
+            literal::reset_node_counts();
+            r = literal::minimax_search(state, p.max_depth);
+            counts = literal::node_counts();
+        } else {
+            reset_node_counts();
+            r = minimax_search(state, p.max_depth);
+            counts = node_counts();
+        }
+        const std::chrono::duration<double, std::milli> elapsed =
+            std::chrono::steady_clock::now() - start;
+        total += counts.win + counts.resistance;
+        Json out;
+        out["grid"] = p.grid;
+        out["moves"] = p.moves;
+        out["max_depth"] = p.max_depth;
+        out["outcome"] = r.outcome;
+        out["best_moves"] = r.moves;
+        out["win_nodes"] = counts.win;
+        out["resistance_nodes"] = counts.resistance;
+        out["ms"] = elapsed.count();
+        std::cout << out.dump() << '\n' << std::flush;
+    }
+    std::cout << Json{{"total_nodes", total}}.dump() << '\n';
+    return 0;
 }
 
 }  // namespace tolvane::tool
