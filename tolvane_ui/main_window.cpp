@@ -1,0 +1,689 @@
+#include "main_window.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <thread>
+
+#include "analyzer.hpp"
+#include "i18n.hpp"
+#include "side_windows.hpp"
+
+namespace tolvane {
+
+namespace {
+
+constexpr const char* DARK = "#2C3E50";
+constexpr int GRID_SIZES[] = {20, 30, 40, 50, 100};
+constexpr double DEFAULT_TIME_BUDGET = 10.0;
+constexpr int DEFAULT_GRID = 20;
+
+std::string T(const char* key) { return i18n().get(key); }
+
+Word font(const std::string& family, int size, bool bold) {
+    if (bold) return Word::list({family, size, "bold"});
+    return Word::list({family, size});
+}
+
+Word pad(int x, int y) { return Word::list({x, y}); }
+
+// floor(a / b) for b > 0, also for negative a.
+long floor_div(long a, long b) {
+    long q = a / b;
+    if ((a % b != 0) && (a < 0)) --q;
+    return q;
+}
+
+std::optional<int> parse_int(const std::string& text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
+
+bool usable_grid(const Preferences& value) {
+    if (!value.is_number_integer()) return false;
+    const auto n = value.get<long long>();
+    return std::find(std::begin(GRID_SIZES), std::end(GRID_SIZES), n) != std::end(GRID_SIZES);
+}
+
+bool usable_time_budget(const Preferences& value) {
+    if (!value.is_number() || value.is_boolean()) return false;
+    const double t = value.get<double>();
+    return std::isfinite(t) && t > 0;
+}
+
+}  // namespace
+
+BoardLayout board_layout(int n) {
+    if (n <= 20) return {5, 11, 5};
+    if (n <= 30) return {6, 10, 5};
+    if (n <= 40) return {8, 9, 4};
+    if (n == 50) return {10, 9, 4};
+    return {10, 8, 4};
+}
+
+std::string centred_geometry(int screen_width, int screen_height, int width, int height) {
+    long x = floor_div(static_cast<long>(screen_width) - width, 2);
+    long y = floor_div(static_cast<long>(screen_height) - height, 2);
+    // "+-41" is how Tk reads a negative offset from the left edge.
+    return "+" + std::to_string(x) + "+" + std::to_string(y);
+}
+
+std::optional<double> parse_time_budget(const std::string& text) {
+    std::string rest;
+    for (char c : text) {
+        if (c != 's') rest += c;
+    }
+    auto first = rest.find_first_not_of(" \t\n\r\f\v");
+    if (first == std::string::npos) return std::nullopt;
+    auto last = rest.find_last_not_of(" \t\n\r\f\v");
+    rest = rest.substr(first, last - first + 1);
+    if (!rest.empty() && rest[0] == '+') rest.erase(0, 1);
+    double value = 0;
+    const char* end = rest.data() + rest.size();
+    auto [ptr, ec] = std::from_chars(rest.data(), end, value);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::string time_budget_text(const Preferences& value) { return value.dump() + "s"; }
+
+TolvaneUI::TolvaneUI(TkApp& tk) : root(tk) {
+    prefs = PreferencesManager::load();
+    const Preferences no_value;
+    auto stored = [this, &no_value](const char* key) -> const Preferences& {
+        return prefs.is_object() && prefs.contains(key) ? prefs[key] : no_value;
+    };
+
+    if (stored("language").is_string()) i18n().set_language(stored("language").get<std::string>());
+
+    // Stored values that cannot be used fall back to the defaults.
+    std::string lang_name;
+    for (const auto& [code, name] : i18n().get_available_languages()) {
+        if (code == i18n().current_lang) {
+            lang_name = name;
+            break;
+        }
+    }
+    const std::string player_name = stored("player_name").is_string()
+                                        ? stored("player_name").get<std::string>()
+                                        : T("player.default");
+    const int grid = usable_grid(stored("last_grid")) ? stored("last_grid").get<int>()
+                                                      : DEFAULT_GRID;
+    const bool time_ok = usable_time_budget(stored("last_time_budget"));
+    const double time_budget =
+        time_ok ? stored("last_time_budget").get<double>() : DEFAULT_TIME_BUDGET;
+    const std::string time_text =
+        time_ok ? time_budget_text(stored("last_time_budget")) : std::string("10s");
+
+    root.set_var(lang_var, lang_name);
+    root.set_var(player_name_var, player_name);
+    root.set_var(grid_size_var, std::to_string(grid));
+    root.set_var(time_budget_var, time_text);
+    root.set_var(beginner_mode_var, "0");
+
+    game = std::make_shared<TolvaneGame>(grid, time_budget, player_name);
+
+    _setup_window();
+    _create_menu();
+    _create_widgets();
+    _update_display();
+}
+
+TolvaneUI::~TolvaneUI() { alive_.reset(); }
+
+void TolvaneUI::later(int ms, std::function<void()> fn) {
+    std::weak_ptr<int> token = alive_;
+    root.after(ms, [token, fn = std::move(fn)] {
+        if (token.lock()) fn();
+    });
+}
+
+std::uint64_t TolvaneUI::current_game_number() { return game->locked()->game_number; }
+
+int TolvaneUI::grid_size_from_box() {
+    return parse_int(root.get_var(grid_size_var)).value_or(DEFAULT_GRID);
+}
+
+std::string TolvaneUI::language_code_for(const std::string& display_name) {
+    std::map<std::string, std::string> codes;
+    for (const auto& [code, name] : i18n().get_available_languages()) codes[name] = code;
+    auto it = codes.find(display_name);
+    return it == codes.end() ? std::string() : it->second;
+}
+
+void TolvaneUI::_setup_window() {
+    root.call({"wm", "title", ".", T("app.title")});
+    root.call({"wm", "resizable", ".", 0, 0});
+    root.call({".", "configure", "-background", DARK});
+    root.call({"ttk::style", "theme", "use", "clam"});
+
+    auto configure = [this](const std::string& style, std::vector<Word> options) {
+        std::vector<Word> words{"ttk::style", "configure", style};
+        words.insert(words.end(), options.begin(), options.end());
+        root.call(words);
+    };
+    auto map = [this](const std::string& style, std::vector<Word> options) {
+        std::vector<Word> words{"ttk::style", "map", style};
+        words.insert(words.end(), options.begin(), options.end());
+        root.call(words);
+    };
+
+    configure("Game.TFrame", {"-background", DARK});
+    configure("Title.TLabel",
+              {"-background", DARK, "-foreground", "#ECF0F1", "-font", font("Arial", 12, true)});
+    configure("Info.TLabel",
+              {"-background", DARK, "-foreground", "#95A5A6", "-font", font("Arial", 10, false)});
+    configure("Score.TLabel", {"-background", "#34495E", "-foreground", "#ECF0F1", "-font",
+                               font("Arial", 11, false), "-padding", 10});
+    configure("History.TLabel", {"-background", "#34495E", "-foreground", "#ECF0F1", "-font",
+                                 font("Courier", 10, false), "-padding", 10});
+
+    for (int f = 6; f <= 12; ++f) {
+        const std::string style = "Played" + std::to_string(f) + ".TButton";
+        const Word padding = f == 6 ? pad(2, 2) : pad(3, 3);
+        configure(style, {"-font", font("Arial", f, false), "-padding", padding, "-background",
+                          "#95A5A6", "-foreground", DARK});
+        map(style, {"-background", Word::list({"disabled", "#95A5A6"}), "-foreground",
+                    Word::list({"disabled", DARK}), "-relief", Word::list({"disabled", "flat"}),
+                    "-padding", Word::list({"disabled", padding})});
+    }
+    for (int f = 6; f <= 12; ++f) {
+        const std::string number = "Number" + std::to_string(f) + ".TButton";
+        configure(number, {"-font", font("Arial", f, true), "-padding", pad(8, 8), "-relief",
+                           "flat", "-borderwidth", 1, "-background", "white", "-foreground",
+                           "black"});
+        map(number, {"-background", Word::list({"active", "white", "pressed", "white"}),
+                     "-foreground", Word::list({"active", "black", "pressed", "black"}),
+                     "-relief", Word::list({"!disabled", "flat"}), "-borderwidth",
+                     Word::list({"!disabled", 1})});
+
+        const std::string playable = "Playable" + std::to_string(f) + ".TButton";
+        const Word padding = f == 6 ? pad(3, 3) : f == 9 ? pad(4, 4) : pad(6, 6);
+        configure(playable, {"-font", font("Arial", f, true), "-padding", padding, "-relief",
+                             "flat", "-borderwidth", 3, "-background", "#FF8C00", "-foreground",
+                             "white"});
+        map(playable, {"-background", Word::list({"active", "#FFA500", "pressed", "#FFA500"}),
+                       "-foreground", Word::list({"active", "white", "pressed", "white"}),
+                       "-relief", Word::list({"!disabled", "flat"}), "-borderwidth",
+                       Word::list({"!disabled", 3})});
+    }
+}
+
+void TolvaneUI::_create_menu() {
+    const std::string name = ".menubar" + std::to_string(++menu_serial_);
+    root.call({"menu", name, "-tearoff", 0});
+    root.call({name, "add", "command", "-label", T("menu.help"), "-command",
+               Word::list({root.command(name, [this] { _show_help(); })})});
+    root.call({name, "add", "command", "-label", T("menu.ai_stats"), "-command",
+               Word::list({root.command(name, [this] { _show_ai_stats(); })})});
+    root.call({name, "add", "command", "-label", T("menu.quit"), "-command",
+               Word::list({root.command(name, [this] { quit(); })})});
+    root.call({".", "configure", "-menu", name});
+    if (!menu_bar.empty() && root.window_exists(menu_bar)) root.call({"destroy", menu_bar});
+    menu_bar = name;
+}
+
+void TolvaneUI::_create_widgets() {
+    root.call({"ttk::frame", main_frame, "-style", "Game.TFrame", "-padding", 15});
+    root.call({"pack", main_frame, "-fill", "both", "-expand", 1});
+
+    root.call({"ttk::labelframe", config_frame, "-text", T("config.title"), "-style",
+               "Game.TFrame", "-padding", 15});
+    root.call({"pack", config_frame, "-fill", "x", "-pady", pad(0, 15)});
+
+    auto row = [this](const std::string& name) {
+        const std::string path = TkApp::child_path(config_frame, name);
+        root.call({"ttk::frame", path, "-style", "Game.TFrame"});
+        root.call({"pack", path, "-fill", "x", "-pady", 5});
+    };
+    auto pack_left = [this](const std::string& path) {
+        root.call({"pack", path, "-side", "left", "-padx", 5});
+    };
+    auto combo = [this, &pack_left](const std::string& path, const std::string& var,
+                                    std::vector<std::string> values) {
+        root.call({"ttk::combobox", path, "-width", 18, "-state", "readonly", "-textvariable", var,
+                   "-values", Word(std::move(values))});
+        pack_left(path);
+    };
+    auto title_label = [this, &pack_left](const std::string& path, const char* key) {
+        root.call({"ttk::label", path, "-text", T(key), "-style", "Title.TLabel"});
+        pack_left(path);
+    };
+
+    row("lang");
+    title_label(lang_label, "config.language");
+    std::vector<std::string> names;
+    for (const auto& [code, name] : i18n().get_available_languages()) names.push_back(name);
+    combo(lang_combo, lang_var, names);
+    root.call({"bind", lang_combo, "<<ComboboxSelected>>",
+               Word::list({root.command(lang_combo, [this] { _on_language_changed(); })})});
+
+    row("player");
+    title_label(player_label, "config.player");
+    root.call({"ttk::entry", player_entry, "-width", 20, "-textvariable", player_name_var});
+    pack_left(player_entry);
+
+    row("grid");
+    title_label(grid_label, "config.grid");
+    combo(grid_combo, grid_size_var, {"20", "30", "40", "50", "100"});
+    root.call({"bind", grid_combo, "<<ComboboxSelected>>",
+               Word::list({root.command(grid_combo, [this] { _on_grid_changed(); })})});
+
+    row("time");
+    title_label(time_label, "config.time");
+    combo(time_combo, time_budget_var, {"5s", "10s", "30s"});
+
+    row("beginner");
+    root.call({"ttk::checkbutton", beginner_check, "-text", T("config.beginner"), "-variable",
+               beginner_mode_var, "-onvalue", 1, "-offvalue", 0});
+    root.call({beginner_check, "configure", "-command",
+               Word::list({root.command(beginner_check, [this] { _update_display(); })})});
+    pack_left(beginner_check);
+    root.call({"ttk::label", beginner_info, "-text", "\u2139\uFE0F", "-style", "Info.TLabel",
+               "-cursor", "hand2"});
+    root.call({"pack", beginner_info, "-side", "left"});
+    root.call({"bind", beginner_info, "<Button-1>", Word::list({root.command(beginner_info, [this] {
+                   root.show_info(T("config.beginner"), T("config.beginner_tooltip"));
+               })})});
+
+    root.call({"ttk::frame", actions_frame, "-style", "Game.TFrame"});
+    root.call({"pack", actions_frame, "-fill", "x", "-pady", pad(0, 15)});
+    root.call({"ttk::button", new_game_button, "-text", T("button.new_game")});
+    root.call({new_game_button, "configure", "-command",
+               Word::list({root.command(new_game_button, [this] { _new_game(); })})});
+    root.call({"ttk::button", resign_button, "-text", T("button.resign"), "-state", "disabled"});
+    root.call({resign_button, "configure", "-command",
+               Word::list({root.command(resign_button, [this] { _resign_game(); })})});
+    root.call({"ttk::button", history_button, "-text", T("button.history") + " (0)", "-state",
+               "disabled", "-width", 18});
+    root.call({history_button, "configure", "-command",
+               Word::list({root.command(history_button, [this] { _open_history(); })})});
+    for (const std::string& b : {new_game_button, resign_button, history_button}) pack_left(b);
+
+    root.call({"ttk::label", info_label, "-text", "", "-style", "Title.TLabel", "-justify",
+               "center"});
+    root.call({"pack", info_label, "-pady", pad(0, 5)});
+    root.call({"ttk::label", turn_label, "-text", "", "-style", "Info.TLabel"});
+    root.call({"pack", turn_label, "-pady", pad(0, 15)});
+    root.call({"ttk::frame", grid_container});
+    root.call({"pack", grid_container, "-pady", 10, "-fill", "both", "-expand", 1});
+    root.call({"ttk::label", score_label, "-text", "", "-style", "Score.TLabel", "-justify",
+               "center"});
+    root.call({"pack", score_label, "-fill", "x", "-pady", pad(15, 0)});
+    game_frame.reset();
+}
+
+void TolvaneUI::_on_language_changed() {
+    const std::string code = language_code_for(root.get_var(lang_var));
+    if (code.empty()) return;
+    const std::string old_default = T("player.default");
+    i18n().set_language(code);
+    const std::string new_default = T("player.default");
+    if (root.get_var(player_name_var) == old_default) root.set_var(player_name_var, new_default);
+    _refresh_ui();
+    _save_preferences();
+}
+
+void TolvaneUI::_refresh_ui() {
+    root.call({"wm", "title", ".", T("app.title")});
+    root.call({config_frame, "configure", "-text", T("config.title")});
+    root.call({lang_label, "configure", "-text", T("config.language")});
+    root.call({player_label, "configure", "-text", T("config.player")});
+    root.call({grid_label, "configure", "-text", T("config.grid")});
+    root.call({time_label, "configure", "-text", T("config.time")});
+    root.call({beginner_check, "configure", "-text", T("config.beginner")});
+    root.call({new_game_button, "configure", "-text", T("button.new_game")});
+    root.call({resign_button, "configure", "-text", T("button.resign")});
+    root.call({history_button, "configure", "-text", T("button.history")});
+    _create_menu();
+    _update_display();
+    if (auto window = history_window) {
+        try {
+            root.call({"wm", "title", window->window, T("history.title")});
+            window->update_history();
+        } catch (...) {
+            // The rest of the window is already re-labelled.
+        }
+    }
+}
+
+void TolvaneUI::_save_preferences() {
+    std::string code = language_code_for(root.get_var(lang_var));
+    if (code.empty()) code = "fr";
+    const double time_budget =
+        parse_time_budget(root.get_var(time_budget_var)).value_or(DEFAULT_TIME_BUDGET);
+    Preferences record = Preferences::object();
+    record["language"] = code;
+    record["player_name"] = root.get_var(player_name_var);
+    record["last_grid"] = grid_size_from_box();
+    record["last_time_budget"] = time_budget;
+    PreferencesManager::save(record);
+}
+
+void TolvaneUI::_create_game_grid() {
+    for (const std::string& child : root.call_list({"winfo", "children", grid_container})) {
+        root.call({"destroy", child});
+    }
+    const int n = grid_size_from_box();
+    root.call({"pack", "forget", grid_container});
+    if (n <= 30) {
+        root.call({"pack", grid_container, "-pady", 10});
+    } else {
+        root.call({"pack", grid_container, "-pady", 10, "-fill", "both", "-expand", 1});
+    }
+    const BoardLayout layout = board_layout(n);
+    current_font_size = layout.font_size;
+
+    const std::string frame = TkApp::child_path(grid_container, "board");
+    root.call({"ttk::frame", frame, "-style", "Game.TFrame"});
+    root.call({"pack", frame});
+    game_frame = frame;
+    // One command for the whole board; the number comes as its argument.
+    const std::string press = root.command_args(frame, [this](const Args& args) {
+        if (args.size() == 1) {
+            if (auto k = parse_int(args[0])) _human_move(*k);
+        }
+        return std::string();
+    });
+
+    buttons.clear();
+    const std::string style = "Number" + std::to_string(current_font_size) + ".TButton";
+    for (int k = 1; k <= n; ++k) {
+        const std::string path = TkApp::child_path(frame, "n" + std::to_string(k));
+        root.call({"ttk::button", path, "-text", k, "-width", layout.button_width, "-style", style,
+                   "-command", Word::list({press, k})});
+        root.call({"grid", path, "-row", (k - 1) / layout.columns, "-column",
+                   (k - 1) % layout.columns, "-padx", 3, "-pady", 3});
+        buttons.push_back(path);
+    }
+}
+
+void TolvaneUI::_on_grid_changed() {
+    const int n = grid_size_from_box();
+    if (game->locked()->state.has_value()) _create_game_grid();
+    if (n == 100) root.show_info(T("warning.grid100.title"), T("warning.grid100.message"));
+}
+
+void TolvaneUI::_update_display() {
+    const GameFields g = game->snapshot();
+    const bool in_progress = g.game_in_progress;
+    const bool human_to_move =
+        in_progress && g.state && g.state->current_player() == Player::HUMAN;
+    const bool ai_first = g.first_player == Player::IA;
+    const std::string icon = ai_first ? "\U0001F916" : "\U0001F464";
+    const std::string starter = ai_first ? T("game.ai") : T("game.you");
+    const std::size_t move_count = g.state ? g.state->moves().size() : 0;
+
+    // 1. Information line.
+    std::string info;
+    if (move_count > 0) {
+        const std::string last = std::to_string(*g.state->last_move());
+        if (move_count == 1) {
+            info = icon + " " + starter + " " + T("game.starts") + " : " + last;
+        } else {
+            info = T("game.last_move") + " : " + last;
+        }
+    } else if (in_progress) {
+        info = icon + " " + starter + " " + T("game.starts") + " !";
+    } else {
+        info = T("game.click_new_game");
+    }
+    root.call({info_label, "configure", "-text", info});
+
+    // 2. Turn line.
+    std::string turn;
+    if (in_progress) turn = human_to_move ? T("game.your_turn") : T("game.ai_thinking");
+    root.call({turn_label, "configure", "-text", turn});
+
+    // 3. Score line.
+    root.call({score_label, "configure", "-text",
+               T("score.label") + " : " + g.score.display_text()});
+
+    // 4, 5. Action buttons and history button.
+    auto enable = [this](const std::string& path, bool on) {
+        root.call({path, "state", on ? "!disabled" : "disabled"});
+    };
+    enable(new_game_button, !in_progress);
+    enable(resign_button, in_progress);
+    root.call({history_button, "configure", "-text",
+               T("button.history") + " (" + std::to_string(move_count) + ")"});
+    enable(history_button, move_count > 0);
+
+    // 6. Settings panel.
+    if (in_progress) {
+        root.call({"pack", "forget", config_frame});
+    } else {
+        root.call({"pack", config_frame, "-before", actions_frame, "-fill", "x", "-pady",
+                   pad(0, 15)});
+    }
+
+    // 7. Board buttons.
+    if (g.state) {
+        const bool beginner = root.get_var(beginner_mode_var) == "1";
+        const std::vector<int> available =
+            in_progress ? g.state->get_all_legal_moves() : std::vector<int>{};
+        std::vector<bool> played(buttons.size() + 1, false);
+        for (int m : g.state->moves()) {
+            if (m >= 1 && static_cast<std::size_t>(m) < played.size()) played[m] = true;
+        }
+        const std::string f = std::to_string(current_font_size);
+        const int last = std::min<int>(g.grid_size, static_cast<int>(buttons.size()));
+        for (int k = 1; k <= last; ++k) {
+            const std::string& b = buttons[k - 1];
+            std::string style;
+            bool on = true;
+            if (played[k]) {
+                style = "Played" + f + ".TButton";
+                on = false;
+            } else if (human_to_move &&
+                       std::binary_search(available.begin(), available.end(), k)) {
+                style = (beginner ? "Playable" : "Number") + f + ".TButton";
+            } else {
+                style = "Number" + f + ".TButton";
+                on = !beginner;
+            }
+            root.call({b, "configure", "-text", k, "-style", style});
+            enable(b, on);
+        }
+    }
+
+    // 8. History window.
+    if (auto window = history_window) {
+        try {
+            window->update_history();
+        } catch (...) {
+            if (history_window == window) history_window.reset();
+        }
+    }
+}
+
+void TolvaneUI::close_history_window() {
+    if (auto window = std::move(history_window)) {
+        history_window.reset();
+        try {
+            window->on_close();
+        } catch (...) {
+            // Forgotten all the same.
+        }
+        history_window.reset();
+    }
+}
+
+void TolvaneUI::_new_game() {
+    close_history_window();
+    _start_new_game();
+}
+
+void TolvaneUI::_start_new_game() {
+    _save_preferences();
+    const double time_budget =
+        parse_time_budget(root.get_var(time_budget_var)).value_or(DEFAULT_TIME_BUDGET);
+    int grid_size = 0;
+    {
+        auto f = game->locked();
+        f->grid_size = grid_size_from_box();
+        f->time_budget = time_budget;
+        f->player_name = root.get_var(player_name_var);
+        grid_size = f->grid_size;
+    }
+    if (static_cast<int>(buttons.size()) != grid_size) _create_game_grid();
+    const std::string style = "Number" + std::to_string(current_font_size) + ".TButton";
+    for (int k = 1; k <= grid_size && k <= static_cast<int>(buttons.size()); ++k) {
+        root.call({buttons[k - 1], "state", "!disabled"});
+        root.call({buttons[k - 1], "configure", "-text", k, "-style", style});
+    }
+    if (!game->new_game()) return;
+    _update_display();
+    const GameFields g = game->snapshot();
+    if (g.first_player == Player::IA) {
+        const std::uint64_t n = g.game_number;
+        later(AI_OPENING_DELAY_MS, [this, n] { _ai_turn(n); });
+    }
+}
+
+void TolvaneUI::_human_move(int move) {
+    {
+        auto f = game->locked();
+        if (!f->game_in_progress || !f->state || f->state->current_player() != Player::HUMAN) {
+            return;
+        }
+        const std::vector<int> legal = f->state->get_all_legal_moves();
+        if (!std::binary_search(legal.begin(), legal.end(), move)) return;
+    }
+    auto [accepted, winner] = game->play_move(move);
+    if (!accepted) return;
+    _update_display();
+    const std::uint64_t n = current_game_number();
+    if (winner) {
+        const Player w = *winner;
+        later(AFTER_HUMAN_MOVE_DELAY_MS, [this, w, n] { _game_over(w, n); });
+    } else {
+        later(AFTER_HUMAN_MOVE_DELAY_MS, [this, n] { _ai_turn(n); });
+    }
+}
+
+void TolvaneUI::_ai_turn(std::uint64_t game_number) {
+    auto still_current = [this, game_number] {
+        auto f = game->locked();
+        return f->game_number == game_number && f->game_in_progress;
+    };
+    // A turn that falls due after its game was resigned or replaced has nothing to do.
+    if (!still_current()) return;
+    root.call({turn_label, "configure", "-text", T("game.ai_thinking")});
+    root.update();
+    if (!still_current()) return;
+
+    std::weak_ptr<int> token = alive_;
+    auto done = [this, token, game_number](std::optional<int> move,
+                                           std::optional<Player> winner) {
+        if (token.lock()) _ai_move_done(move, winner, game_number);
+    };
+    std::thread([game = game, poster = root.poster(), hook = before_ai_move_for_testing,
+                 done = std::move(done)]() mutable {
+        if (hook) hook();
+        compute_in_background(std::move(game), std::move(poster), std::move(done));
+    }).detach();
+}
+
+void TolvaneUI::compute_in_background(
+    std::shared_ptr<TolvaneGame> game, Poster poster,
+    std::function<void(std::optional<int>, std::optional<Player>)> done) {
+    auto [move, winner] = game->ai_move();
+    poster.post([done = std::move(done), move = move, winner = winner] { done(move, winner); });
+    poster.end_thread();
+}
+
+void TolvaneUI::_ai_move_done(std::optional<int> move, std::optional<Player> winner,
+                              std::uint64_t game_number) {
+    // An answer for an earlier game is never shown on a later one.
+    if (current_game_number() != game_number) return;
+    if (!move) return;
+    _update_display();
+    if (winner) {
+        const Player w = *winner;
+        later(AFTER_AI_MOVE_DELAY_MS, [this, w, game_number] { _game_over(w, game_number); });
+    }
+}
+
+void TolvaneUI::_game_over(std::optional<Player> winner, std::uint64_t game_number) {
+    {
+        auto f = game->locked();
+        if (f->game_number != game_number) return;  // a new game has started meanwhile
+        f->game_in_progress = false;
+    }
+    if (TolvaneGame::_analyzer != nullptr) TolvaneGame::_analyzer->clear_active_position();
+    const bool human_won = winner == Player::HUMAN;
+    const std::string title = human_won ? T("victory.title") : T("defeat.title");
+    const std::string msg = human_won ? T("victory.message") : T("defeat.message");
+    later(RESULT_PAUSE_MS, [this, title, msg, game_number] {
+        _show_game_over_dialog(title, msg, game_number);
+    });
+}
+
+void TolvaneUI::_show_game_over_dialog(const std::string& title, const std::string& msg,
+                                       std::uint64_t game_number) {
+    // A dialog that falls due once a new game runs belongs to a game no longer on screen.
+    if (current_game_number() != game_number) return;
+    if (root.ask_yes_no(title, msg + "\n\n" + T("export.prompt_message"))) _export_game_dialog();
+    if (current_game_number() != game_number) return;
+    for (const std::string& child : root.call_list({"winfo", "children", grid_container})) {
+        root.call({"destroy", child});
+    }
+    root.call({"pack", "forget", grid_container});
+    game_frame.reset();
+    buttons.clear();
+    close_history_window();
+}
+
+void TolvaneUI::_resign_game() {
+    std::uint64_t n = 0;
+    {
+        auto f = game->locked();
+        if (!f->game_in_progress) return;
+        n = f->game_number;
+    }
+    if (!root.ask_yes_no(T("resign.title"), T("resign.message"))) return;
+    bool counted = false;
+    {
+        auto f = game->locked();
+        // The computer's finishing move may have arrived while the question was open: that
+        // game is already counted.
+        if (f->game_number == n && f->game_in_progress) {
+            f->score.increment(Player::IA);
+            f->game_in_progress = false;
+            counted = true;
+        }
+    }
+    _update_display();
+    if (!counted) return;
+    if (root.ask_yes_no(T("defeat.title"),
+                        T("defeat.message") + "\n\n" + T("export.prompt_message"))) {
+        _export_game_dialog();
+    }
+    close_history_window();
+}
+
+void TolvaneUI::on_closing() {
+    if (TolvaneGame::_analyzer != nullptr) TolvaneGame::_analyzer->stop();
+    if (root.root_exists()) root.call({"destroy", "."});
+}
+
+void TolvaneUI::quit() { root.quit(); }
+
+void centre_window(TkApp& tk) {
+    tk.call({"wm", "withdraw", "."});
+    tk.update_idletasks();
+    auto number = [&tk](const char* what) {
+        return parse_int(tk.call({"winfo", what, "."})).value_or(0);
+    };
+    const std::string geometry = centred_geometry(number("screenwidth"), number("screenheight"),
+                                                  number("reqwidth"), number("reqheight"));
+    tk.call({"wm", "geometry", ".", geometry});
+    tk.call({"wm", "deiconify", "."});
+}
+
+}  // namespace tolvane
