@@ -17,6 +17,14 @@ namespace {
 // Largest board the bit sets hold (numbers are their own bit index).
 constexpr int MAX_FAST_N = 127;
 
+// Inline bit count: without a popcount instruction in the target the library call is slow.
+inline int popcount64(std::uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ULL);
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+}
+
 struct Bits {
     std::uint64_t lo = 0;
     std::uint64_t hi = 0;
@@ -35,7 +43,7 @@ struct Bits {
     }
     bool test(int x) const { return x < 64 ? (lo >> x) & 1 : (hi >> (x - 64)) & 1; }
     bool any() const { return (lo | hi) != 0; }
-    int count() const { return std::popcount(lo) + std::popcount(hi); }
+    int count() const { return popcount64(lo) + popcount64(hi); }
     Bits operator&(Bits o) const { return {lo & o.lo, hi & o.hi}; }
     Bits operator|(Bits o) const { return {lo | o.lo, hi | o.hi}; }
     Bits operator~() const { return {~lo, ~hi}; }
@@ -103,7 +111,8 @@ public:
 
     explicit Memo(size_t capacity = 1024) : slots_(capacity), mask_(capacity - 1) {}
 
-    // The entry for the key, inserted empty-valued when missing (`fresh` tells which).
+    // The entry for the key, inserted empty-valued when missing (`fresh` tells which). The
+    // reference stays valid until the next insertion that grows the table (`generation`).
     Entry& find(Bits key, int last, bool& fresh) {
         if (2 * (used_ + 1) > slots_.size()) grow();
         size_t i = hash(key, last) & mask_;
@@ -124,6 +133,8 @@ public:
         }
     }
 
+    int generation() const { return generation_; }
+
 private:
     static size_t hash(Bits key, int last) {
         std::uint64_t h = key.lo * 0x9E3779B97F4A7C15ULL;
@@ -135,6 +146,7 @@ private:
     }
 
     void grow() {
+        ++generation_;
         std::vector<Entry> old(slots_.size() * 2);
         old.swap(slots_);
         mask_ = slots_.size() - 1;
@@ -149,6 +161,7 @@ private:
     std::vector<Entry> slots_;
     size_t mask_;
     size_t used_ = 0;
+    int generation_ = 0;
 };
 
 thread_local NodeCounts counts;
@@ -181,6 +194,7 @@ public:
         bool fresh;
         Memo::Entry& e = win_memo_.find(played, last, fresh);
         if (!fresh) return e.value != 0;
+        const int generation = win_memo_.generation();
         bool result = !is_maximizing;
         Bits rest = tree;
         while (rest.any()) {
@@ -191,8 +205,9 @@ public:
                 break;
             }
         }
-        // `e` may have moved while the children grew the table.
-        win_memo_.find(played, last, fresh).value = result ? 1 : 0;
+        // `e` moved if the children grew the table.
+        (win_memo_.generation() == generation ? e : win_memo_.find(played, last, fresh)).value =
+            result ? 1 : 0;
         return result;
     }
 
@@ -209,6 +224,7 @@ public:
         bool fresh;
         Memo::Entry& e = full_memo_.find(played, last, fresh);
         if (!fresh) return e.value;
+        const int generation = full_memo_.generation();
         Bits moves = tree_moves(played, last);
         const bool one = !played.test(1);
         int best = 0;
@@ -217,7 +233,8 @@ public:
             const int m = moves.pop();
             best = std::max(best, 1 + resistance(played | Bits::of(m), m, left - 1));
         }
-        full_memo_.find(played, last, fresh).value = static_cast<std::int8_t>(best);
+        (full_memo_.generation() == generation ? e : full_memo_.find(played, last, fresh)).value =
+            static_cast<std::int8_t>(best);
         return best;
     }
 
@@ -241,15 +258,26 @@ private:
         ++resistance_nodes_;
         const int size = comp.count();
         const int cap = std::min(left, size);
-        if (cap <= 0) return 0;
+        if (cap <= 1) return cap;  // comp is reachable, so one step is always possible
+        const Bits first = b_.adj[static_cast<size_t>(last)] & comp;
+        if (size == 2) {
+            // Two steps exactly when one neighbour of `last` leads on to the other number.
+            Bits f = first;
+            while (f.any()) {
+                const int m = f.pop();
+                if ((b_.adj[static_cast<size_t>(m)] & comp).any()) return 2;
+            }
+            return 1;
+        }
         bool fresh;
         Memo::Entry& e = path_memo_.find(comp, last, fresh);
         if (!fresh) {
             if (e.exact) return std::min<int>(e.value, left);
             if (e.value >= left) return left;
         }
+        const int generation = path_memo_.generation();
         int best = 0;
-        Bits moves = b_.adj[static_cast<size_t>(last)] & comp;
+        Bits moves = first;
         while (moves.any()) {
             const int m = moves.pop();
             Bits rest = comp;
@@ -261,7 +289,8 @@ private:
                 if (best == cap) break;
             }
         }
-        Memo::Entry& slot = path_memo_.find(comp, last, fresh);
+        Memo::Entry& slot =
+            path_memo_.generation() == generation ? e : path_memo_.find(comp, last, fresh);
         slot.value = static_cast<std::int8_t>(best);
         slot.exact = best < cap || cap == size;
         return best;
