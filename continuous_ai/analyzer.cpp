@@ -76,6 +76,11 @@ std::uint64_t ContinuousAnalyzer::requests_posted() const {
     return request_number_;
 }
 
+double ContinuousAnalyzer::last_answer_seconds() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return last_answer_seconds_;
+}
+
 std::optional<int> ContinuousAnalyzer::request_move(int grid, const std::vector<int>& moves,
                                                     double time_budget) {
     const auto deadline = Clock::now() + to_duration(time_budget + ANSWER_MARGIN);
@@ -136,7 +141,7 @@ void ContinuousAnalyzer::_analyze_loop() {
             // A failed step (out of memory in the engine, say) must not end the thread; its
             // caller, if any, gets none when the wait runs out.
         }
-        _pause(LOOP_PAUSE, false);
+        _pause(LOOP_PAUSE);
     }
     std::lock_guard<std::mutex> lock(mutex_);
     thread_done_ = true;
@@ -148,16 +153,17 @@ bool ContinuousAnalyzer::_request_pending() const {
     return urgent_position_.has_value();
 }
 
-void ContinuousAnalyzer::_pause(double seconds, bool wake_on_request) {
+void ContinuousAnalyzer::_pause(double seconds) {
     std::unique_lock<std::mutex> lock(mutex_);
-    wake_.wait_for(lock, to_duration(seconds), [&] {
-        return !running_ || (wake_on_request && urgent_position_.has_value());
-    });
+    wake_.wait_for(lock, to_duration(seconds),
+                   [&] { return !running_ || urgent_position_.has_value(); });
 }
 
-void ContinuousAnalyzer::_deliver(std::uint64_t number, std::optional<int> move) {
+void ContinuousAnalyzer::_deliver(std::uint64_t number, std::optional<int> move,
+                                  Clock::time_point taken) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!urgent_position_ || slot_number_ != number) return;  // replaced meanwhile: dropped
+    last_answer_seconds_ = seconds_since(taken);
     urgent_result_ = move;
     answered_number_ = number;
     urgent_grid_.reset();
@@ -183,7 +189,7 @@ void ContinuousAnalyzer::_handle_urgent_request() {
 
     const std::optional<Entry> entry = knowledge.get(grid, position);
     if (entry && entry->confidence() >= CERTAIN) {
-        _deliver(number, _extract_best_move_from_knowledge(grid, position, *entry));
+        _deliver(number, _extract_best_move_from_knowledge(grid, position, *entry), start);
         while (running_) {
             const double passed = seconds_since(start);
             if (passed >= budget) break;
@@ -198,7 +204,7 @@ void ContinuousAnalyzer::_handle_urgent_request() {
     _save_position(grid, position, result);
     knowledge.save();
     positions_analyzed_since_save_ = 0;
-    _deliver(number, result.move);
+    _deliver(number, result.move, start);
 }
 
 std::optional<int> ContinuousAnalyzer::_extract_best_move_from_knowledge(
@@ -278,7 +284,7 @@ void ContinuousAnalyzer::_explore_freely() {
             return;
         }
     }
-    _pause(IDLE_PAUSE, true);
+    _pause(IDLE_PAUSE);
 }
 
 bool ContinuousAnalyzer::_explore_one_position(double time_limit) {

@@ -42,6 +42,8 @@ public:
     // Observers for tests and benchmarks.
     int positions_analyzed_since_save() const { return positions_analyzed_since_save_.load(); }
     std::uint64_t requests_posted() const;
+    // Seconds from taking the latest answered request to delivering its answer.
+    double last_answer_seconds() const;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -58,9 +60,9 @@ private:
     bool _request_pending() const;
     // The first position the scan offers on one board size, trying ten growing depths.
     std::optional<std::vector<int>> _find_new_position(int grid);
-    void _deliver(std::uint64_t number, std::optional<int> move);
-    // Sleeps, waking early on stop (and on a new request when `wake_on_request`).
-    void _pause(double seconds, bool wake_on_request);
+    void _deliver(std::uint64_t number, std::optional<int> move, Clock::time_point taken);
+    // Sleeps, waking early on stop or on a new request.
+    void _pause(double seconds);
 
     EngineFn engine_;
     std::atomic<bool> running_{true};
@@ -81,6 +83,7 @@ private:
     int active_grid_ = 20;
     std::optional<std::vector<int>> active_position_ = std::vector<int>{};
     bool thread_done_ = false;
+    double last_answer_seconds_ = 0;
 
     std::thread thread_;
 };

@@ -70,6 +70,9 @@ public:
     static ContinuousAnalyzer* _analyzer;
 
 private:
+    // play_move on fields already locked.
+    static std::pair<bool, std::optional<Player>> apply_move(GameFields& f, int move);
+
     mutable std::mutex mutex_;
     GameFields fields_;
 };

@@ -1,0 +1,175 @@
+#include "game.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <ctime>
+#include <exception>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+#include "analyzer.hpp"
+#include "i18n.hpp"
+#include "knowledge_base.hpp"
+#include "locations.hpp"
+
+namespace tolvane {
+
+KnowledgeBase* TolvaneGame::_kb = nullptr;
+ContinuousAnalyzer* TolvaneGame::_analyzer = nullptr;
+
+namespace {
+
+Player other(Player p) { return p == Player::HUMAN ? Player::IA : Player::HUMAN; }
+
+// Shortest form that reads back the same, with ".0" on whole values (5.0, 0.2).
+std::string seconds_text(double seconds) {
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, seconds);
+    std::string text = ec == std::errc() ? std::string(buf, end) : std::to_string(seconds);
+    if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
+    return text;
+}
+
+std::string local_date_time() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[32];
+    const std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
+    return std::string(buf, n);
+}
+
+// A name stays on its one line: line breaks and other control characters become blanks.
+std::string one_line(std::string text) {
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    }
+    return text;
+}
+
+}  // namespace
+
+void Score::increment(Player winner) {
+    if (winner == Player::IA) {
+        ++ia;
+    } else {
+        ++human;
+    }
+}
+
+std::string Score::display_text() const {
+    return i18n().get("game.ai") + " : " + std::to_string(ia) + "    " + i18n().get("game.you") +
+           " : " + std::to_string(human);
+}
+
+TolvaneGame::TolvaneGame(int grid_size, double time_budget,
+                         std::optional<std::string> player_name, Player first_player) {
+    fields_.grid_size = grid_size;
+    fields_.time_budget = time_budget;
+    fields_.player_name =
+        player_name && !player_name->empty() ? *player_name : i18n().get("player.default");
+    fields_.first_player = first_player;
+
+    static std::mutex creation;
+    std::lock_guard<std::mutex> lock(creation);
+    // Never destroyed: the analyser thread may still be mid-step when the process ends.
+    if (!_kb) _kb = new KnowledgeBase(user_data_path("knowledge"));
+    if (!_analyzer) _analyzer = new ContinuousAnalyzer(*_kb);
+}
+
+GameFields TolvaneGame::snapshot() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fields_;
+}
+
+bool TolvaneGame::new_game(bool force) {
+    auto f = locked();
+    if (f->game_in_progress && !force) return false;
+    f->first_player = other(f->first_player);
+    f->state = GameState({}, f->grid_size, f->first_player);
+    f->game_in_progress = true;
+    ++f->game_number;
+    return true;
+}
+
+std::pair<bool, std::optional<Player>> TolvaneGame::apply_move(GameFields& f, int move) {
+    if (!f.game_in_progress || !f.state) return {false, std::nullopt};
+    const std::vector<int> legal = f.state->get_all_legal_moves();
+    if (!std::binary_search(legal.begin(), legal.end(), move)) return {false, std::nullopt};
+    const Player next = other(f.state->current_player());
+    f.state = f.state->copy_with_move(move, next);
+    if (f.state->is_finished()) {
+        const Player winner = next == Player::IA ? Player::HUMAN : Player::IA;
+        f.score.increment(winner);
+        f.game_in_progress = false;
+        return {true, winner};
+    }
+    return {true, std::nullopt};
+}
+
+std::pair<bool, std::optional<Player>> TolvaneGame::play_move(int move) {
+    auto f = locked();
+    return apply_move(*f, move);
+}
+
+std::pair<std::optional<int>, std::optional<Player>> TolvaneGame::ai_move() {
+    int grid;
+    std::vector<int> moves;
+    double budget;
+    std::uint64_t game;
+    {
+        auto f = locked();
+        if (!f->state || f->state->current_player() != Player::IA) return {};
+        grid = f->grid_size;
+        moves = f->state->moves();
+        budget = f->time_budget;
+        game = f->game_number;
+    }
+    // The wait happens outside the lock so that the window can still read and resign.
+    const std::optional<int> answer = _analyzer->request_move(grid, moves, budget);
+    if (!answer) return {};
+    auto f = locked();
+    // A new game, or another move, came meanwhile: this answer belongs to a position that is gone.
+    if (f->game_number != game || !f->state || f->state->moves() != moves) return {};
+    const auto [accepted, winner] = apply_move(*f, *answer);
+    if (!accepted) return {};
+    return {answer, winner};
+}
+
+bool TolvaneGame::export_game(const std::filesystem::path& path, const std::string& player_name) {
+    try {
+        const GameFields f = snapshot();
+        const std::string human = one_line(player_name);
+        const std::string computer = one_line(i18n().get("game.ai"));
+        const auto side_name = [&](Player p) { return p == Player::HUMAN ? human : computer; };
+        const std::vector<int> moves = f.state ? f.state->moves() : std::vector<int>{};
+
+        std::ostringstream out;
+        out << "Partie Tolvane-U\n"
+            << "Grille: " << f.grid_size << "\n"
+            << "Temps de réflexion: " << seconds_text(f.time_budget) << " s\n"
+            << "Démarrée par: " << side_name(f.first_player) << "\n"
+            << "Joueur: " << human << "\n"
+            << "Date: " << local_date_time() << "\n"
+            << "Coups: " << moves.size() << "\n"
+            << "\n";
+        Player side = f.first_player;
+        for (std::size_t i = 0; i < moves.size(); ++i) {
+            out << (i + 1) << ". " << side_name(side) << ": " << moves[i] << "\n";
+            side = other(side);
+        }
+        const std::string text = out.str();
+
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        if (!file) return false;
+        file.write(text.data(), static_cast<std::streamsize>(text.size()));
+        file.close();  // flushes: a full disk shows up here
+        return !file.fail();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace tolvane
