@@ -99,25 +99,56 @@ const Board& board_for(int n) {
     return *boards[static_cast<size_t>(n)];
 }
 
+// Tree moves after `last`, which is on the board.
+Bits tree_moves(const Board& b, Bits played, int last) {
+    if (last == 1) {
+        const Bits dead = b.dead & ~played;
+        if (dead.any()) return dead;
+    }
+    return b.adj[static_cast<size_t>(last)] & ~played;
+}
+
+struct MemoEntry {
+    Bits key;
+    std::uint8_t last = 0;  // 0: empty slot
+    std::int8_t value = 0;
+    bool exact = false;
+};
+
+// Table space kept per thread, so that a search does not pay for fresh pages on every call.
+struct MemoStorage {
+    std::vector<MemoEntry> slots;
+    std::vector<MemoEntry> spare;
+    bool busy = false;
+};
+
 // Open-addressing memo keyed by a number set and a last move.
 class Memo {
 public:
-    struct Entry {
-        Bits key;
-        std::uint8_t last = 0;  // 0: empty slot
-        std::int8_t value = 0;
-        bool exact = false;
-    };
+    using Entry = MemoEntry;
 
-    explicit Memo(size_t capacity = 1024) : slots_(capacity), mask_(capacity - 1) {}
+    explicit Memo(MemoStorage& shared) {
+        if (shared.busy) {
+            own_ = std::make_unique<MemoStorage>();
+            store_ = own_.get();
+        } else {
+            store_ = &shared;
+        }
+        store_->busy = true;
+        reset(INITIAL);
+    }
+    ~Memo() { store_->busy = false; }
+    Memo(const Memo&) = delete;
+    Memo& operator=(const Memo&) = delete;
 
     // The entry for the key, inserted empty-valued when missing (`fresh` tells which). The
     // reference stays valid until the next insertion that grows the table (`generation`).
     Entry& find(Bits key, int last, bool& fresh) {
-        if (2 * (used_ + 1) > slots_.size()) grow();
+        if (2 * (used_ + 1) > capacity_) grow();
+        Entry* slots = store_->slots.data();
         size_t i = hash(key, last) & mask_;
         while (true) {
-            Entry& e = slots_[i];
+            Entry& e = slots[i];
             if (e.last == 0) {
                 e.key = key;
                 e.last = static_cast<std::uint8_t>(last);
@@ -136,6 +167,8 @@ public:
     int generation() const { return generation_; }
 
 private:
+    static constexpr size_t INITIAL = 256;
+
     static size_t hash(Bits key, int last) {
         std::uint64_t h = key.lo * 0x9E3779B97F4A7C15ULL;
         h ^= (key.hi + static_cast<std::uint64_t>(last)) * 0xC2B2AE3D27D4EB4FULL;
@@ -145,24 +178,39 @@ private:
         return static_cast<size_t>(h);
     }
 
+    void reset(size_t capacity) {
+        if (store_->slots.size() < capacity) store_->slots.resize(capacity);
+        std::fill_n(store_->slots.begin(), capacity, Entry{});
+        capacity_ = capacity;
+        mask_ = capacity - 1;
+        used_ = 0;
+    }
+
     void grow() {
         ++generation_;
-        std::vector<Entry> old(slots_.size() * 2);
-        old.swap(slots_);
-        mask_ = slots_.size() - 1;
-        for (const Entry& e : old) {
+        auto& spare = store_->spare;
+        spare.assign(store_->slots.begin(),
+                     store_->slots.begin() + static_cast<std::ptrdiff_t>(capacity_));
+        reset(capacity_ * 2);
+        Entry* slots = store_->slots.data();
+        for (const Entry& e : spare) {
             if (e.last == 0) continue;
             size_t i = hash(e.key, e.last) & mask_;
-            while (slots_[i].last != 0) i = (i + 1) & mask_;
-            slots_[i] = e;
+            while (slots[i].last != 0) i = (i + 1) & mask_;
+            slots[i] = e;
+            ++used_;
         }
     }
 
-    std::vector<Entry> slots_;
-    size_t mask_;
+    std::unique_ptr<MemoStorage> own_;  // only when the thread's storage is taken
+    MemoStorage* store_;
+    size_t capacity_ = 0;
+    size_t mask_ = 0;
     size_t used_ = 0;
     int generation_ = 0;
 };
+
+thread_local std::array<MemoStorage, 3> memo_storage;
 
 thread_local NodeCounts counts;
 
@@ -170,24 +218,20 @@ thread_local NodeCounts counts;
 // played, so memo entries keyed by the whole played set need no depth.
 class Search {
 public:
-    explicit Search(const Board& board) : b_(board) {}
+    explicit Search(const Board& board)
+        : b_(board),
+          win_memo_(memo_storage[0]),
+          full_memo_(memo_storage[1]),
+          path_memo_(memo_storage[2]) {}
     ~Search() {
         counts.win += win_nodes_;
         counts.resistance += resistance_nodes_;
     }
 
-    Bits tree_moves(Bits played, int last) const {
-        if (last == 1) {
-            const Bits dead = b_.dead & ~played;
-            if (dead.any()) return dead;
-        }
-        return b_.adj[static_cast<size_t>(last)] & ~played;
-    }
-
     // Win search below a child of the root; `last` is on the board.
     bool win(Bits played, int last, int depth, int max_depth, bool is_maximizing) {
         ++win_nodes_;
-        const Bits tree = tree_moves(played, last);
+        const Bits tree = tree_moves(b_, played, last);
         const bool finished = !tree.any() && played.test(1);
         if (depth >= max_depth || finished) return finished && !is_maximizing;
         if (!tree.any()) return !is_maximizing;
@@ -225,7 +269,7 @@ public:
         Memo::Entry& e = full_memo_.find(played, last, fresh);
         if (!fresh) return e.value;
         const int generation = full_memo_.generation();
-        Bits moves = tree_moves(played, last);
+        Bits moves = tree_moves(b_, played, last);
         const bool one = !played.test(1);
         int best = 0;
         if (one) best = std::max(best, 1 + resistance(played | Bits::of(1), 1, left - 1) - 5);
@@ -370,14 +414,13 @@ std::pair<std::optional<int>, double> heuristic_move_with_score(const GameState&
     const std::vector<int> tree = state.available_moves();
     if (tree.empty()) return {std::nullopt, -1.0};
     const Board& b = board_for(n);
-    const Search search(b);
     const Bits played = played_bits(state);
     const bool tight = tree.size() < 4;
     // First of the order: fewest replies when tight, most otherwise; ties keep the smaller.
     int choice = tree.front();
     int r = -1;
     for (int m : tree) {
-        const int replies = search.tree_moves(played | Bits::of(m), m).count();
+        const int replies = tree_moves(b, played | Bits::of(m), m).count();
         if (r < 0 || (tight ? replies < r : replies > r)) {
             choice = m;
             r = replies;
