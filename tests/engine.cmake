@@ -1,3 +1,8 @@
 add_executable(test_engine test_engine.cpp test_engine_equivalence.cpp)
 target_link_libraries(test_engine PRIVATE tolvane_machine GTest::gtest_main)
 gtest_discover_tests(test_engine DISCOVERY_TIMEOUT 60)
+
+# Seconds per position in the reference engine: kept out of the sanitizer runs.
+add_executable(test_engine_slow test_engine_slow.cpp)
+target_link_libraries(test_engine_slow PRIVATE tolvane_machine GTest::gtest_main)
+gtest_discover_tests(test_engine_slow DISCOVERY_TIMEOUT 60 PROPERTIES LABELS nosan)
