@@ -161,17 +161,32 @@ void append_compact_entry(std::string& out, const Slot& s) {
 
 std::uint64_t hash_key(std::string_view key) {
     constexpr std::uint64_t K = 0x9E3779B97F4A7C15ull;
-    std::uint64_t h = 0x243F6A8885A308D3ull ^ key.size();
-    std::size_t i = 0;
-    for (; i + 8 <= key.size(); i += 8) {
+    const char* p = key.data();
+    const std::size_t n = key.size();
+    const auto load64 = [](const char* q) {
         std::uint64_t w;
-        std::memcpy(&w, key.data() + i, 8);
-        h = (h ^ w) * K;
-        h ^= h >> 29;
+        std::memcpy(&w, q, 8);
+        return w;
+    };
+    const auto load32 = [](const char* q) {
+        std::uint32_t w;
+        std::memcpy(&w, q, 4);
+        return static_cast<std::uint64_t>(w);
+    };
+    std::uint64_t h = 0x243F6A8885A308D3ull ^ (n * K);
+    if (n >= 8) {
+        std::size_t i = 0;
+        for (; i + 8 < n; i += 8) {
+            h = (h ^ load64(p + i)) * K;
+            h ^= h >> 29;
+        }
+        h = (h ^ load64(p + n - 8)) * K;  // the last word may overlap the previous one
+    } else if (n >= 4) {
+        h = (h ^ (load32(p) | (load32(p + n - 4) << 32))) * K;
+    } else if (n > 0) {
+        const auto b = [&](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])); };
+        h = (h ^ (b(0) | (b(n / 2) << 8) | (b(n - 1) << 16))) * K;
     }
-    std::uint64_t w = 0;
-    std::memcpy(&w, key.data() + i, key.size() - i);
-    h = (h ^ w) * K;
     h ^= h >> 32;
     h *= K;
     h ^= h >> 29;
@@ -180,15 +195,16 @@ std::uint64_t hash_key(std::string_view key) {
 
 namespace {
 
-// Open addressing with linear probing; `key_of` gives the key of a slot number.
+// Open addressing with linear probing. A bucket holds the upper half of the key's hash and
+// the slot number + 1 (0 is free); the bucket position comes from the stored half, so the
+// index grows without hashing the keys again.
 template <class KeyOf>
 std::optional<std::size_t> probe(const std::vector<std::uint64_t>& index, std::string_view key,
                                  KeyOf key_of) {
     if (index.empty()) return std::nullopt;
-    const std::uint64_t h = hash_key(key);
-    const std::uint64_t tag = h >> 32;
+    const std::uint64_t tag = hash_key(key) >> 32;
     const std::size_t mask = index.size() - 1;
-    for (std::size_t b = h & mask;; b = (b + 1) & mask) {
+    for (std::size_t b = tag & mask;; b = (b + 1) & mask) {
         const std::uint64_t e = index[b];
         if (e == 0) return std::nullopt;
         if ((e >> 32) == tag) {
@@ -217,34 +233,41 @@ KeySet Board::key_set() const {
     return k;
 }
 
-void Board::grow_index() {
-    const std::size_t cap = index_.empty() ? 16 : index_.size() * 2;
+void Board::grow_index(std::size_t at_least) {
+    std::size_t cap = index_.empty() ? 16 : index_.size() * 2;
+    while (at_least * 10 > cap * 7) cap *= 2;
     std::vector<std::uint64_t> next(cap, 0);
     const std::size_t mask = cap - 1;
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
-        const std::uint64_t h = hash_key(key(i));
-        std::size_t b = h & mask;
+    for (const std::uint64_t e : index_) {
+        if (e == 0) continue;
+        std::size_t b = (e >> 32) & mask;
         while (next[b] != 0) b = (b + 1) & mask;
-        next[b] = ((h >> 32) << 32) | (i + 1);
+        next[b] = e;
     }
     index_.swap(next);
 }
 
 std::size_t Board::place(std::string_view key) {
-    if (auto i = find(key)) return *i;
     // Keep the index at most 70 % full.
-    if ((slots_.size() + 1) * 10 > index_.size() * 7) grow_index();
+    if ((slots_.size() + 1) * 10 > index_.size() * 7) grow_index(slots_.size() + 1);
+    const std::uint64_t tag = hash_key(key) >> 32;
+    const std::size_t mask = index_.size() - 1;
+    std::size_t b = tag & mask;
+    for (;; b = (b + 1) & mask) {
+        const std::uint64_t e = index_[b];
+        if (e == 0) break;
+        if ((e >> 32) == tag) {
+            const std::size_t i = (e & 0xFFFFFFFFu) - 1;
+            if (this->key(i) == key) return i;
+        }
+    }
     Slot s;
     s.key_off = static_cast<std::uint32_t>(keys_.size());
     s.key_len = static_cast<std::uint32_t>(key.size());
     keys_.append(key);
     const std::size_t i = slots_.size();
     slots_.push_back(s);
-    const std::uint64_t h = hash_key(key);
-    const std::size_t mask = index_.size() - 1;
-    std::size_t b = h & mask;
-    while (index_[b] != 0) b = (b + 1) & mask;
-    index_[b] = ((h >> 32) << 32) | (i + 1);
+    index_[b] = (tag << 32) | (i + 1);
     return i;
 }
 
@@ -299,7 +322,8 @@ Entry Board::entry(std::size_t i) const {
         e.impl = generals_[general_index(s)];
     } else {
         auto impl = std::make_shared<Entry::Impl>();
-        impl->value = compact_to_value(s);
+        impl->compact = true;
+        impl->slot = s;
         e.impl = std::move(impl);
     }
     return e;
@@ -307,7 +331,7 @@ Entry Board::entry(std::size_t i) const {
 
 void Board::reserve(std::size_t n) {
     slots_.reserve(n);
-    while (n * 10 > index_.size() * 7) grow_index();
+    if (n * 10 > index_.size() * 7) grow_index(n);
 }
 
 void Board::clear() {
@@ -361,6 +385,8 @@ std::optional<Slot> compact_form(const json::Value& v) {
     return s;
 }
 
+std::string_view outcome_text(std::uint8_t code) { return OUTCOME_TEXT[code]; }
+
 json::Value compact_to_value(const Slot& s) {
     using json::Value;
     Value v = Value::object();
@@ -407,6 +433,8 @@ std::optional<std::string> parse_file(std::string_view text, double now, Board& 
                     if (r.peek() != '{') return std::string("« sequences » n'est pas un objet");
                     // A repeated "sequences" member: the last one counts.
                     out.clear();
+                    // Entries take at least about 160 bytes of text each.
+                    out.reserve(text.size() / 160);
                     r.seek(r.pos() + 1);
                     if (!r.consume('}')) {
                         for (;;) {
@@ -452,8 +480,10 @@ std::optional<std::string> parse_file(std::string_view text, double now, Board& 
     return std::nullopt;
 }
 
-void write_file(const Board& board, int grid_size, std::string& out) {
-    out.reserve(out.size() + 64 + board.size() * 190);
+bool write_file(const Board& board, int grid_size, std::string& out,
+                const std::function<bool(std::string&)>& drain) {
+    constexpr std::size_t CHUNK = 1 << 20;
+    if (!drain) out.reserve(out.size() + 64 + board.size() * 200);
     out.append("{\n  \"grid_size\": ");
     append_int(out, grid_size);
     out.append(",\n  \"sequences\": ");
@@ -471,12 +501,14 @@ void write_file(const Board& board, int grid_size, std::string& out) {
             } else {
                 append_compact_entry(out, s);
             }
+            if (drain && out.size() >= CHUNK && !drain(out)) return false;
         }
         out.append("\n  }");
     }
     out.append(",\n  \"total_sequences\": ");
     append_int(out, static_cast<long long>(board.size()));
     out.append("\n}");
+    return !drain || drain(out);
 }
 
 double now_seconds() {

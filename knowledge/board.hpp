@@ -4,6 +4,7 @@
 // knowledge base; tests, benchmarks and the fuzz target use it directly.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,10 +15,6 @@
 #include "knowledge_base.hpp"
 
 namespace tolvane {
-
-struct Entry::Impl {
-    json::Value value;
-};
 
 namespace kb {
 
@@ -44,6 +41,17 @@ struct Slot {
     bool general() const { return (flags & GENERAL) != 0; }
 };
 static_assert(sizeof(Slot) == 40);
+
+}  // namespace kb
+
+// An entry handed out of the store: the compact record when it has one, else the value.
+struct Entry::Impl {
+    bool compact = false;
+    kb::Slot slot;
+    json::Value value;
+};
+
+namespace kb {
 
 // The keys of a board, copied out so that a scan can work without the lock.
 class KeySet {
@@ -89,7 +97,7 @@ public:
 
 private:
     std::size_t place(std::string_view key);  // slot of key, appended when new
-    void grow_index();
+    void grow_index(std::size_t at_least);
 
     std::vector<Slot> slots_;
     std::string keys_;
@@ -101,13 +109,17 @@ std::uint64_t hash_key(std::string_view key);
 // The compact record of a value when it has the usual form.
 std::optional<Slot> compact_form(const json::Value& v);
 json::Value compact_to_value(const Slot& s);
+std::string_view outcome_text(std::uint8_t code);
 
 // Reads a knowledge file's text into `out`. Brings entries up to date ("depth" copied to
 // "depth_analyzed", a missing "timestamp" set to `now`). Returns the failure text, if any;
 // `out` is then unspecified.
 std::optional<std::string> parse_file(std::string_view text, double now, Board& out);
-// The knowledge file text of a board, in the exact layout.
-void write_file(const Board& board, int grid_size, std::string& out);
+// The knowledge file text of a board, in the exact layout, appended to `out`. With `drain`,
+// the text goes out in chunks: `drain` takes and empties `out`, or returns false to stop
+// (write_file then returns false).
+bool write_file(const Board& board, int grid_size, std::string& out,
+                const std::function<bool(std::string&)>& drain = {});
 
 double now_seconds();
 

@@ -61,38 +61,51 @@ Entry Entry::make(const std::string& outcome, double confidence, long long depth
                   double timestamp, const std::vector<int>& best_moves) {
     auto p = std::make_shared<Impl>();
     p->value = make_value(outcome, confidence, depth_analyzed, timestamp, best_moves);
+    if (auto c = kb::compact_form(p->value)) {
+        p->compact = true;
+        p->slot = *c;
+        p->value = Value();
+    }
     Entry e;
     e.impl = std::move(p);
     return e;
 }
 
-bool Entry::is_object() const { return impl->value.is_object(); }
+bool Entry::is_object() const { return impl->compact || impl->value.is_object(); }
 
 std::optional<std::string> Entry::outcome() const {
+    if (impl->compact) return std::string(kb::outcome_text(impl->slot.outcome));
     const Value* v = impl->value.find("outcome");
     if (!v || v->kind != Value::Kind::String) return std::nullopt;
     return v->text;
 }
 
 double Entry::confidence() const {
+    if (impl->compact) return impl->slot.confidence;
     const Value* v = impl->value.find("confidence");
     return v && v->is_number() ? v->as_double() : 0.0;
 }
 
 bool Entry::confidence_is_exactly_one() const {
+    if (impl->compact) return impl->slot.confidence == 1.0;
     const Value* v = impl->value.find("confidence");
     return v && v->is_number() && v->as_double() == 1.0;
 }
 
 std::optional<double> Entry::timestamp() const {
+    if (impl->compact) return impl->slot.timestamp;
     const Value* v = impl->value.find("timestamp");
     if (!v || !v->is_number()) return std::nullopt;
     return v->as_double();
 }
 
 std::vector<int> Entry::best_moves() const {
-    const Value* v = impl->value.find("best_moves");
     std::vector<int> out;
+    if (impl->compact) {
+        out.assign(impl->slot.best, impl->slot.best + impl->slot.nbest);
+        return out;
+    }
+    const Value* v = impl->value.find("best_moves");
     if (!v || v->kind != Value::Kind::Array) return out;
     for (const Value& m : v->items) {
         const auto n = m.as_integer();
@@ -103,12 +116,17 @@ std::vector<int> Entry::best_moves() const {
 }
 
 bool Entry::has_member(const std::string& name) const {
+    if (impl->compact) {
+        return name == "outcome" || name == "confidence" || name == "depth_analyzed" ||
+               name == "timestamp" ||
+               (name == "best_moves" && (impl->slot.flags & kb::Slot::HAS_BEST));
+    }
     return impl->value.find(name) != nullptr;
 }
 
 std::string Entry::to_json() const {
     std::string s;
-    json::append_compact(s, impl->value);
+    json::append_compact(s, impl->compact ? kb::compact_to_value(impl->slot) : impl->value);
     return s;
 }
 
@@ -147,8 +165,15 @@ fs::path file_path(const fs::path& dir, int grid_size) {
 
 std::string errno_text(int err) { return std::strerror(err); }
 
+// A whole file in memory.
+struct FileText {
+    std::unique_ptr<char[]> data;  // not zero-filled: the read fills it
+    std::size_t size = 0;
+    std::string_view view() const { return {data.get(), size}; }
+};
+
 // Whole file into `out`; the failure text otherwise.
-std::optional<std::string> read_file(const fs::path& path, std::string& out) {
+std::optional<std::string> read_file(const fs::path& path, FileText& out) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return "lecture impossible : " + errno_text(errno);
     struct stat st {};
@@ -156,11 +181,17 @@ std::optional<std::string> read_file(const fs::path& path, std::string& out) {
         ::close(fd);
         return std::string("lecture impossible : pas un fichier ordinaire");
     }
-    out.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
+    std::size_t cap = static_cast<std::size_t>(st.st_size) + 1;
+    out.data.reset(new char[cap]);
+    out.size = 0;
     for (;;) {
-        if (got == out.size()) out.resize(out.size() * 2 + 4096);  // grew meanwhile
-        const ssize_t r = ::read(fd, out.data() + got, out.size() - got);
+        if (out.size == cap) {  // the file grew meanwhile
+            std::unique_ptr<char[]> bigger(new char[cap * 2]);
+            std::memcpy(bigger.get(), out.data.get(), out.size);
+            out.data = std::move(bigger);
+            cap *= 2;
+        }
+        const ssize_t r = ::read(fd, out.data.get() + out.size, cap - out.size);
         if (r < 0) {
             if (errno == EINTR) continue;
             const int err = errno;
@@ -168,35 +199,59 @@ std::optional<std::string> read_file(const fs::path& path, std::string& out) {
             return "lecture impossible : " + errno_text(err);
         }
         if (r == 0) break;
-        got += static_cast<std::size_t>(r);
+        out.size += static_cast<std::size_t>(r);
     }
     ::close(fd);
-    out.resize(got);
     return std::nullopt;
 }
 
-// Creates or truncates `path`, writes `data` and flushes it to the disk.
-std::optional<std::string> write_synced(const fs::path& path, std::string_view data) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return "écriture impossible de " + path.filename().string() + " : " + errno_text(errno);
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t r = ::write(fd, data.data() + done, data.size() - done);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return "écriture impossible : " + errno_text(err);
+// A file created or truncated, written in pieces and flushed to the disk at the end.
+class SyncedFile {
+public:
+    explicit SyncedFile(const fs::path& path)
+        : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
+        if (fd_ < 0) error_ = "création impossible de " + path.filename().string() + " : " +
+                              errno_text(errno);
+    }
+    SyncedFile(const SyncedFile&) = delete;
+    SyncedFile& operator=(const SyncedFile&) = delete;
+    ~SyncedFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    bool write(std::string_view data) {
+        if (error_) return false;
+        std::size_t done = 0;
+        while (done < data.size()) {
+            const ssize_t r = ::write(fd_, data.data() + done, data.size() - done);
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                error_ = "écriture impossible : " + errno_text(errno);
+                return false;
+            }
+            done += static_cast<std::size_t>(r);
         }
-        done += static_cast<std::size_t>(r);
+        return true;
     }
-    if (::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return "fsync impossible : " + errno_text(err);
+    // fsync and close; the failure text, if any.
+    std::optional<std::string> finish() {
+        if (!error_ && ::fsync(fd_) != 0) error_ = "fsync impossible : " + errno_text(errno);
+        if (fd_ >= 0 && ::close(fd_) != 0 && !error_) {
+            error_ = "fermeture impossible : " + errno_text(errno);
+        }
+        fd_ = -1;
+        return error_;
     }
-    if (::close(fd) != 0) return "fermeture impossible : " + errno_text(errno);
-    return std::nullopt;
+
+private:
+    int fd_;
+    std::optional<std::string> error_;
+};
+
+std::optional<std::string> write_synced(const fs::path& path, std::string_view data) {
+    SyncedFile f(path);
+    f.write(data);
+    return f.finish();
 }
 
 void sync_directory(const fs::path& dir) {
@@ -226,9 +281,9 @@ fs::path aside_path(const fs::path& file) {
 // where links are not supported.
 std::optional<std::string> keep_aside(const fs::path& file, const fs::path& aside) {
     if (::link(file.c_str(), aside.c_str()) == 0) return std::nullopt;
-    std::string data;
+    FileText data;
     if (auto err = read_file(file, data)) return err;
-    return write_synced(aside, data);
+    return write_synced(aside, data.view());
 }
 
 // Digits only, fitting an int.
@@ -276,7 +331,6 @@ KnowledgeBase::KnowledgeBase(std::filesystem::path dir)
 KnowledgeBase::~KnowledgeBase() = default;
 
 void KnowledgeBase::load() {
-    std::string text;
     for (int n : LOADED_SIZES) {
         const fs::path path = file_path(knowledge_dir, n);
         std::error_code ec;
@@ -287,10 +341,12 @@ void KnowledgeBase::load() {
             continue;
         }
         kb::Board board;
-        auto err = read_file(path, text);
-        if (!err) err = kb::parse_file(text, kb::now_seconds(), board);
-        text.clear();
-        text.shrink_to_fit();
+        std::optional<std::string> err;
+        {
+            FileText text;
+            err = read_file(path, text);
+            if (!err) err = kb::parse_file(text.view(), kb::now_seconds(), board);
+        }
         if (err) {
             print_line("⚠️  Erreur chargement grille " + std::to_string(n) + ": " + *err);
             std::lock_guard lock(_lock);
@@ -348,7 +404,9 @@ void KnowledgeBase::save() {
     std::lock_guard lock(_lock);
     std::string text;
     bool wrote = false;
-    for (const auto& [n, board] : sequences->list) {
+    for (const auto& item : sequences->list) {
+        const int n = item.first;
+        const kb::Board& board = item.second;
         if (board.empty()) continue;
         const fs::path path = file_path(knowledge_dir, n);
         fs::path tmp = path;
@@ -359,8 +417,13 @@ void KnowledgeBase::save() {
             fs::remove(tmp, ec);
         };
         text.clear();
-        kb::write_file(board, n, text);
-        if (auto err = write_synced(tmp, text)) {
+        SyncedFile out(tmp);
+        kb::write_file(board, n, text, [&out](std::string& chunk) {
+            const bool ok = out.write(chunk);
+            chunk.clear();
+            return ok;
+        });
+        if (auto err = out.finish()) {
             fail(*err);
             continue;
         }
