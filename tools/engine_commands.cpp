@@ -116,7 +116,9 @@ struct BenchPosition {
 
 // The measured table, then the hardest exact searches found in random games on board 30.
 const std::vector<BenchPosition> BENCH_POSITIONS = {
-    {20, {}, 11}, {20, {4}, 11}, {20, {16}, 11}, {30, {14, 7}, 5}, {30, {18, 9}, 10},
+    {20, {}, 11},         {20, {4}, 11},           {20, {16}, 11},
+    {30, {14, 7}, 5},     {30, {18, 9}, 10},       {30, {28, 7}, 5},
+    {30, {18, 9, 27}, 9}, {30, {18, 9, 27, 3}, 9}, {30, {28, 14, 7, 21, 3}, 11},
 };
 
 }  // namespace
