@@ -117,10 +117,16 @@ bool ends_with_json(const std::string& name) {
 
 // The texts of one locale file; nothing when it cannot be read or does not hold an object.
 std::optional<TextMap> read_locale_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    std::string content;
+    try {
+        // libstdc++ throws from the read itself on some errors (a directory, EIO).
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return std::nullopt;
+        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) return std::nullopt;
+    } catch (...) {
+        return std::nullopt;
+    }
     const auto doc = nlohmann::ordered_json::parse(content, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
     TextMap map;

@@ -46,7 +46,11 @@ const fs::path& PREFS_FILE() {
 
 void set_prefs_file_for_testing(const fs::path& path) {
     std::lock_guard lock(prefs_mutex());
-    prefs_file_slot() = path;
+    if (path.empty()) {
+        prefs_file_slot().reset();
+    } else {
+        prefs_file_slot() = path;
+    }
 }
 
 Preferences PreferencesManager::load() {
@@ -55,10 +59,16 @@ Preferences PreferencesManager::load() {
     std::error_code ec;
     if (!fs::exists(file, ec)) return prefs;
 
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return prefs;
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return prefs;
+    std::string content;
+    try {
+        // libstdc++ throws from the read itself on some errors (a directory, EIO).
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return prefs;
+        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) return prefs;
+    } catch (...) {
+        return prefs;
+    }
     const auto stored = Preferences::parse(content, nullptr, false);
     if (stored.is_discarded() || !stored.is_object()) return prefs;
     // Stored members replace the defaults in place; unknown ones follow in file order.

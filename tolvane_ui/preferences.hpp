@@ -16,7 +16,7 @@ public:
 
 // user_data_path("tolvane_preferences.json"), fixed on first use.
 const std::filesystem::path& PREFS_FILE();
-// For tests: point PREFS_FILE elsewhere.
+// For tests: point PREFS_FILE elsewhere (an empty path fixes it anew on next use).
 void set_prefs_file_for_testing(const std::filesystem::path& path);
 
 }  // namespace tolvane

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "i18n.hpp"
+#include "texts_test_util.hpp"
+
+namespace tolvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+using testing::write_file;
+using Languages = std::vector<std::pair<std::string, std::string>>;
+
+struct Warnings {
+    std::vector<std::pair<std::string, std::string>> shown;
+    TranslationManager::WarningFn fn() {
+        return [this](const std::string& title, const std::string& message) {
+            shown.emplace_back(title, message);
+        };
+    }
+};
+
+const std::string kNoLangMessage =
+    "Fichiers de langue manquants!\nUtilisation du fran\u00e7ais par d\u00e9faut.";
+
+void expect_builtin_texts(const TranslationManager& tm) {
+    EXPECT_EQ(tm.get_available_languages(), (Languages{{"fr", "FR"}}));
+    EXPECT_EQ(tm.current_lang, "fr");
+    EXPECT_EQ(tm.get("app.title"), "Tolvane-U");
+    EXPECT_EQ(tm.get("button.ok"), "OK");
+    EXPECT_EQ(tm.get("menu.quit"), "menu.quit");
+}
+
+TEST(Catalogue, MissingFolderOrPlainFileGivesBuiltInTextsSilently) {
+    TempDir dir;
+    write_file(dir.path() / "locales_file", "{\"app.title\": \"x\"}");
+    for (const fs::path& locales : {dir.path() / "locales", dir.path() / "locales_file"}) {
+        SCOPED_TRACE(locales.string());
+        Warnings warnings;
+        TranslationManager tm(locales, warnings.fn());
+        expect_builtin_texts(tm);
+        EXPECT_TRUE(warnings.shown.empty());
+    }
+}
+
+TEST(Catalogue, FolderWithoutUsableLocaleFileWarnsOnce) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}},
+        {"only help pages", {{"help_fr.html", "<html></html>"}, {"help_en.html", "<p>x</p>"}}},
+        {"syntax error", {{"fr.json", "{\"app.title\": "}}},
+        {"array", {{"fr.json", "[\"app.title\", \"x\"]"}}},
+        {"text", {{"en.json", "\"hello\""}}},
+        {"invalid utf-8", {{"fr.json", "{\"app.title\": \"\xff\xfe\"}"}}},
+        {"json suffix not at the end", {{"fr.json.bak", "{\"app.title\": \"x\"}"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        fs::create_directories(dir.path() / "locales");
+        for (const auto& [name, content] : c.files) write_file(dir.path() / "locales" / name, content);
+        Warnings warnings;
+        TranslationManager tm(dir.path() / "locales", warnings.fn());
+        expect_builtin_texts(tm);
+        ASSERT_EQ(warnings.shown.size(), 1u);
+        EXPECT_EQ(warnings.shown[0].first, "Warning");
+        EXPECT_EQ(warnings.shown[0].second, kNoLangMessage);
+    }
+}
+
+TEST(Catalogue, NoHookStillFallsBack) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "locales");
+    TranslationManager tm(dir.path() / "locales", {});
+    expect_builtin_texts(tm);
+}
+
+class CatalogueDir : public ::testing::Test {
+protected:
+    fs::path locales() const { return dir_.path() / "locales"; }
+    void add(const std::string& name, const std::string& content) {
+        write_file(locales() / name, content);
+    }
+    TranslationManager load() { return TranslationManager(locales(), warnings_.fn()); }
+
+    TempDir dir_;
+    Warnings warnings_;
+};
+
+TEST_F(CatalogueDir, OnlyEnglishLeavesFrenchCurrentAndKeysShown) {
+    add("en.json", R"({"lang.name": "English", "menu.quit": "Quit"})");
+    TranslationManager tm = load();
+    EXPECT_EQ(tm.get_available_languages(), (Languages{{"en", "English"}}));
+    EXPECT_EQ(tm.current_lang, "fr");
+    EXPECT_EQ(tm.get("menu.quit"), "menu.quit");
+    // Built-in texts are no fallback once a file has loaded.
+    EXPECT_EQ(tm.get("app.title"), "app.title");
+    tm.set_language("fr");
+    EXPECT_EQ(tm.current_lang, "fr");
+    tm.set_language("en");
+    EXPECT_EQ(tm.current_lang, "en");
+    EXPECT_EQ(tm.get("menu.quit"), "Quit");
+    EXPECT_TRUE(warnings_.shown.empty());
+}
+
+TEST_F(CatalogueDir, LookupFallsBackToFrenchThenKey) {
+    add("fr.json", R"({"lang.name": "Français", "menu.quit": "Quitter", "menu.help": "Aide"})");
+    add("en.json", R"({"lang.name": "English", "menu.quit": "Quit"})");
+    add("de.json", R"({"menu.help": "Hilfe"})");
+    TranslationManager tm = load();
+    tm.set_language("en");
+
+    struct Case {
+        const char* key;
+        std::optional<std::string> lang;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"menu.quit", std::nullopt, "Quit"},
+        {"menu.help", std::nullopt, "Aide"},  // English lacks it; German is never tried
+        {"menu.ai_stats", std::nullopt, "menu.ai_stats"},
+        {"menu.help", std::string("de"), "Hilfe"},
+        {"menu.quit", std::string("de"), "Quitter"},
+        {"menu.quit", std::string("it"), "Quitter"},
+        {"menu.ai_stats", std::string("it"), "menu.ai_stats"},
+        {"lang.name", std::string("de"), "Français"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " in " + c.lang.value_or("<current>"));
+        EXPECT_EQ(tm.get(c.key, c.lang), c.expected);
+    }
+}
+
+TEST_F(CatalogueDir, UnknownLanguageIsIgnored) {
+    add("fr.json", R"({"menu.quit": "Quitter"})");
+    add("en.json", R"({"menu.quit": "Quit"})");
+    TranslationManager tm = load();
+    tm.set_language("en");
+    tm.set_language("it");
+    EXPECT_EQ(tm.current_lang, "en");
+    tm.set_language("");
+    EXPECT_EQ(tm.current_lang, "en");
+}
+
+TEST_F(CatalogueDir, ListingFollowsDirectoryOrderAndNamesLanguages) {
+    add("fr.json", R"({"lang.name": "Français"})");
+    add("en.json", R"({"lang.name": "English"})");
+    add("pt_br.json", R"({"menu.quit": "Sair"})");  // no display name
+    add("de.json", R"({"lang.name": 7})");          // not a text: no display name either
+    add("it.json", "{\"lang.name\": ");             // broken: skipped silently
+    add("help_fr.html", "<html></html>");
+    add("notes.txt", "x");
+    TranslationManager tm = load();
+
+    Languages expected;
+    for (const auto& entry : fs::directory_iterator(locales())) {
+        const std::string name = entry.path().filename().string();
+        if (name == "fr.json") expected.emplace_back("fr", "Français");
+        if (name == "en.json") expected.emplace_back("en", "English");
+        if (name == "pt_br.json") expected.emplace_back("pt_br", "PT_BR");
+        if (name == "de.json") expected.emplace_back("de", "DE");
+    }
+    EXPECT_EQ(tm.get_available_languages(), expected);
+    EXPECT_TRUE(warnings_.shown.empty());
+}
+
+TEST_F(CatalogueDir, ValuesThatAreNotTextsAreDroppedOneByOne) {
+    add("fr.json",
+        R"({"a.text": "oui", "a.number": 3, "a.null": null, "a.list": ["x"],
+            "a.object": {"k": "v"}, "a.flag": true, "b.text": "aussi"})");
+    TranslationManager tm = load();
+    ASSERT_EQ(tm.texts.size(), 1u);
+    EXPECT_EQ(tm.texts[0].second, (TextMap{{"a.text", "oui"}, {"b.text", "aussi"}}));
+    EXPECT_EQ(tm.get("a.number"), "a.number");
+}
+
+TEST_F(CatalogueDir, CodeDropsEveryJsonSuffix) {
+    add("en.json.json", R"({"menu.quit": "Quit"})");
+    add("fr.json", R"({"menu.quit": "Quitter"})");
+    TranslationManager tm = load();
+    std::vector<std::string> codes;
+    for (const auto& [code, name] : tm.get_available_languages()) codes.push_back(code);
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(codes, (std::vector<std::string>{"en", "fr"}));
+    EXPECT_EQ(tm.get("menu.quit", std::string("en")), "Quit");
+}
+
+TEST_F(CatalogueDir, UnreadableFileAmongGoodOnesIsSkipped) {
+    add("fr.json", R"({"menu.quit": "Quitter"})");
+    fs::create_directories(locales() / "es.json");  // a directory named like a locale file
+    TranslationManager tm = load();
+    EXPECT_EQ(tm.get_available_languages(), (Languages{{"fr", "FR"}}));
+    EXPECT_TRUE(warnings_.shown.empty());
+}
+
+}  // namespace
+}  // namespace tolvane
