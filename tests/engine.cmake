@@ -6,3 +6,6 @@ gtest_discover_tests(test_engine DISCOVERY_TIMEOUT 60)
 add_executable(test_engine_slow test_engine_slow.cpp)
 target_link_libraries(test_engine_slow PRIVATE tolvane_machine GTest::gtest_main)
 gtest_discover_tests(test_engine_slow DISCOVERY_TIMEOUT 60 PROPERTIES LABELS nosan)
+
+add_test(NAME engine_tool_solve
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/engine_tool_solve.sh $<TARGET_FILE:tolvane-engine>)
