@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <regex>
+#include <cstring>
+
 
 #include "knowledge_base.hpp"
 #include "knowledge_test_util.hpp"
@@ -43,9 +44,19 @@ const std::string EXAMPLE = R"({
 
 fs::path file20(const TempDir& d) { return d.path() / "sequences_20.json"; }
 
-std::string without_timestamps(const std::string& s) {
-    static const std::regex ts(R"("timestamp": [0-9][0-9.e+-]*)");
-    return std::regex_replace(s, ts, "\"timestamp\": T");
+// The number after each "timestamp" member replaced by T, in either layout.
+std::string without_timestamps(std::string s) {
+    for (const std::string member : {"\"timestamp\": ", "\"timestamp\":"}) {
+        for (std::size_t p = s.find(member); p != std::string::npos; p = s.find(member, p + 1)) {
+            const std::size_t start = p + member.size();
+            std::size_t end = start;
+            while (end < s.size() && std::strchr("0123456789.eE+-", s[end]) && s[end] != '\0') {
+                ++end;
+            }
+            if (end > start) s.replace(start, end - start, "T");
+        }
+    }
+    return s;
 }
 
 std::vector<std::string> keys_of(const KnowledgeBase& kb, int grid) {
@@ -227,8 +238,7 @@ TEST(KnowledgeFiles, LoadingBringsEntriesUpToDate) {
     ASSERT_TRUE(two && two->timestamp());
     EXPECT_GE(*two->timestamp(), before - 1);
     EXPECT_LE(*two->timestamp(), before + 60);
-    const std::string ts = std::regex_replace(two->to_json(), std::regex(R"("timestamp":[^,}]*)"),
-                                              "\"timestamp\":T");
+    const std::string ts = without_timestamps(two->to_json());
     EXPECT_EQ(ts, R"({"outcome":"win","confidence":1.0,"depth":7,"depth_analyzed":7,"timestamp":T})");
     EXPECT_EQ(kb.get(20, {4})->to_json(),
               R"({"outcome":"lose","confidence":1.0,"depth":2,"depth_analyzed":5,"timestamp":12.5})");

@@ -1,0 +1,73 @@
+// kb-stats and kb-resave of tolvane-engine.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include "commands.hpp"
+#include "knowledge_test_util.hpp"
+
+namespace tolvane {
+namespace {
+
+using testing_kb::read_text;
+using testing_kb::TempDir;
+using testing_kb::write_text;
+
+TEST(KnowledgeTools, StatsCountWhatTheStatisticsWindowShows) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    TempDir dir;
+    write_text(dir.path() / "sequences_30.json", R"({"sequences": {
+        "2": {"outcome": "win", "confidence": 1, "timestamp": 1734265804.52},
+        "4": {"outcome": "lose", "confidence": 1.0, "timestamp": 1734265700.0},
+        "6": {"outcome": "lose", "confidence": 0.995, "timestamp": 1734265900.0},
+        "8": {"outcome": "unknown", "confidence": 1.0, "timestamp": 1.0},
+        "10": {"outcome": "win", "confidence": "1", "timestamp": 2.0}}})");
+    write_text(dir.path() / "sequences_40.json", "not JSON");
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(tool::run_kb_stats({dir.path().string()}), 0);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out,
+              R"({"grid_size":20,"total":0,"certain":0,"wins":0,"losses":0,"last_update":null,"last_timestamp":null}
+{"grid_size":30,"total":5,"certain":3,"wins":1,"losses":1,"last_update":"15/12/2024 12:31","last_timestamp":1734265900.0}
+{"grid_size":40,"total":0,"certain":0,"wins":0,"losses":0,"last_update":null,"last_timestamp":null}
+{"grid_size":50,"total":0,"certain":0,"wins":0,"losses":0,"last_update":null,"last_timestamp":null}
+{"grid_size":100,"total":0,"certain":0,"wins":0,"losses":0,"last_update":null,"last_timestamp":null}
+)");
+    // The load lines stay off the JSON lines.
+    EXPECT_NE(err.find("📚 Grille 30: 5 séquences"), std::string::npos) << err;
+    EXPECT_NE(err.find("⚠️  Erreur chargement grille 40: "), std::string::npos) << err;
+}
+
+TEST(KnowledgeTools, ResaveWritesTheLayoutAndPrintsTheLoadLines) {
+    TempDir dir;
+    write_text(dir.path() / "sequences_20.json",
+               R"({"sequences":{"2":{"outcome":"win","confidence":1.0,"depth_analyzed":0,"timestamp":1.5}}})");
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(tool::run_kb_resave({dir.path().string()}), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "📚 Grille 20: 1 séquences\n");
+    EXPECT_EQ(read_text(dir.path() / "sequences_20.json"), R"({
+  "grid_size": 20,
+  "sequences": {
+    "2": {
+      "outcome": "win",
+      "confidence": 1.0,
+      "depth_analyzed": 0,
+      "timestamp": 1.5
+    }
+  },
+  "total_sequences": 1
+})");
+}
+
+TEST(KnowledgeTools, WrongArgumentsAreUsageErrors) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(tool::run_kb_stats({}), 2);
+    EXPECT_EQ(tool::run_kb_resave({"a", "b"}), 2);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("usage"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tolvane
