@@ -580,7 +580,9 @@ void TolvaneUI::_ai_turn(std::uint64_t game_number) {
     std::weak_ptr<int> token = alive_;
     auto done = [this, token, game_number](std::optional<int> move,
                                            std::optional<Player> winner) {
-        if (token.lock()) _ai_move_done(move, winner, game_number);
+        if (!token.lock()) return;
+        ++ai_answers_received;
+        _ai_move_done(move, winner, game_number);
     };
     std::thread([game = game, poster = root.poster(), hook = before_ai_move_for_testing,
                  done = std::move(done)]() mutable {

@@ -138,6 +138,8 @@ public:
 
     // Tests: runs on the worker thread right before ai_move.
     std::function<void()> before_ai_move_for_testing;
+    // Answers of computer-turn workers handled on the UI thread so far, stale ones included.
+    std::uint64_t ai_answers_received = 0;
 
 private:
     // A timer that does nothing once this window is gone.

@@ -1,0 +1,482 @@
+// The main window: first start, stored settings, language switch, centring, the boards and
+// the information lines, driven through Tcl on a real Tk.
+
+#include <nlohmann/json.hpp>
+
+#include "ui_window_fixture.hpp"
+
+namespace tolvane {
+namespace {
+
+using testing::read_file;
+using testing::WindowTest;
+using testing::write_file;
+
+using MainWindow = WindowTest;
+
+TEST_F(MainWindow, FirstStartWithoutPreferences) {
+    start_ui();
+    EXPECT_EQ(var(ui->lang_var), language_name("fr"));
+    EXPECT_FALSE(var(ui->lang_var).empty());
+    EXPECT_EQ(var(ui->grid_size_var), "20");
+    EXPECT_EQ(var(ui->time_budget_var), "10s");
+    EXPECT_EQ(tk->call({ui->player_entry, "get"}), T("player.default"));
+    EXPECT_EQ(var(ui->beginner_mode_var), "0");
+    EXPECT_TRUE(instate(ui->resign_button, "disabled"));
+    EXPECT_TRUE(instate(ui->history_button, "disabled"));
+    EXPECT_FALSE(instate(ui->new_game_button, "disabled"));
+    EXPECT_EQ(text(ui->history_button), T("button.history") + " (0)");
+    EXPECT_EQ(text(ui->info_label), T("game.click_new_game"));
+    EXPECT_EQ(text(ui->turn_label), "");
+    EXPECT_EQ(text(ui->score_label), T("score.label") + " : " + Score{}.display_text());
+    EXPECT_EQ(tk->call({"winfo", "children", ui->grid_container}), "");
+    EXPECT_TRUE(ui->buttons.empty());
+    EXPECT_FALSE(ui->game_frame.has_value());
+    EXPECT_EQ(tk->call({"wm", "title", "."}), T("app.title"));
+    EXPECT_EQ(tk->call({"wm", "resizable", "."}), "0 0");
+    EXPECT_EQ(tk->call({"ttk::style", "theme", "use"}), "clam");
+    EXPECT_FALSE(std::filesystem::exists(prefs_file));  // nothing is saved at start-up
+}
+
+TEST_F(MainWindow, WidgetTreeAndMenu) {
+    start_ui();
+    const std::vector<std::string> packed = tk->call_list({"pack", "slaves", ui->main_frame});
+    EXPECT_EQ(packed, (std::vector<std::string>{ui->config_frame, ui->actions_frame, ui->info_label,
+                                                ui->turn_label, ui->grid_container,
+                                                ui->score_label}));
+    EXPECT_EQ(tk->call({ui->lang_combo, "cget", "-state"}), "readonly");
+    EXPECT_EQ(tk->call({ui->grid_combo, "cget", "-values"}), "20 30 40 50 100");
+    EXPECT_EQ(tk->call({ui->time_combo, "cget", "-values"}), "5s 10s 30s");
+    EXPECT_EQ(text(ui->beginner_info), "\u2139\uFE0F");
+    EXPECT_EQ(cget(ui->beginner_info, "-cursor"), "hand2");
+    EXPECT_EQ(cget(ui->history_button, "-width"), "18");
+
+    const std::string menu = tk->call({".", "cget", "-menu"});
+    EXPECT_EQ(menu, ui->menu_bar);
+    EXPECT_EQ(tk->call({menu, "index", "end"}), "2");
+    const char* keys[] = {"menu.help", "menu.ai_stats", "menu.quit"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(tk->call({menu, "type", i}), "command");
+        EXPECT_EQ(tk->call({menu, "entrycget", i, "-label"}), T(keys[i]));
+    }
+    // Quit ends the loop only.
+    tk->call({menu, "invoke", 2});
+    EXPECT_TRUE(tk->quit_requested());
+    EXPECT_TRUE(tk->root_exists());
+
+    // The information sign explains beginner mode.
+    tk->call({"event", "generate", ui->beginner_info, "<Button-1>"});
+    ASSERT_EQ(calls_of("tk_messageBox").size(), 1u);
+    EXPECT_EQ(dialogs.back().option("-title"), T("config.beginner"));
+    EXPECT_EQ(dialogs.back().option("-message"), T("config.beginner_tooltip"));
+}
+
+TEST_F(MainWindow, NamedStyles) {
+    start_ui();
+    auto lookup = [this](const std::string& style, const std::string& option) {
+        return tk->call({"ttk::style", "lookup", style, option});
+    };
+    auto map_of = [this](const std::string& style, const std::string& option) {
+        return tk->call({"ttk::style", "map", style, option});
+    };
+    EXPECT_EQ(lookup("Game.TFrame", "-background"), "#2C3E50");
+    EXPECT_EQ(lookup("Title.TLabel", "-font"), "Arial 12 bold");
+    EXPECT_EQ(lookup("Info.TLabel", "-foreground"), "#95A5A6");
+    EXPECT_EQ(lookup("Score.TLabel", "-padding"), "10");
+    EXPECT_EQ(lookup("History.TLabel", "-font"), "Courier 10");
+    struct Case {
+        int f;
+        std::string played_padding, playable_padding;
+    };
+    for (const Case& c : {Case{6, "2 2", "3 3"}, Case{8, "3 3", "6 6"}, Case{9, "3 3", "4 4"},
+                          Case{11, "3 3", "6 6"}, Case{12, "3 3", "6 6"}}) {
+        SCOPED_TRACE(c.f);
+        const std::string f = std::to_string(c.f);
+        EXPECT_EQ(lookup("Played" + f + ".TButton", "-font"), "Arial " + f);
+        EXPECT_EQ(lookup("Played" + f + ".TButton", "-padding"), c.played_padding);
+        EXPECT_EQ(map_of("Played" + f + ".TButton", "-padding"),
+                  "disabled {" + c.played_padding + "}");
+        EXPECT_EQ(map_of("Played" + f + ".TButton", "-relief"), "disabled flat");
+        EXPECT_EQ(lookup("Number" + f + ".TButton", "-font"), "Arial " + f + " bold");
+        EXPECT_EQ(lookup("Number" + f + ".TButton", "-padding"), "8 8");
+        EXPECT_EQ(map_of("Number" + f + ".TButton", "-background"), "active white pressed white");
+        EXPECT_EQ(map_of("Number" + f + ".TButton", "-borderwidth"), "!disabled 1");
+        EXPECT_EQ(lookup("Playable" + f + ".TButton", "-padding"), c.playable_padding);
+        EXPECT_EQ(lookup("Playable" + f + ".TButton", "-background"), "#FF8C00");
+        EXPECT_EQ(map_of("Playable" + f + ".TButton", "-background"),
+                  "active #FFA500 pressed #FFA500");
+        EXPECT_EQ(map_of("Playable" + f + ".TButton", "-borderwidth"), "!disabled 3");
+    }
+}
+
+TEST_F(MainWindow, StoredPreferencesThatCannotBeUsedFallBack) {
+    struct Case {
+        std::string file;
+        std::string grid, time;
+        double budget;
+    };
+    const Case cases[] = {
+        {R"({"last_grid": 30, "last_time_budget": 5})", "30", "5s", 5.0},
+        {R"({"last_grid": 100, "last_time_budget": 10.0})", "100", "10.0s", 10.0},
+        {R"({"last_time_budget": 2.5})", "20", "2.5s", 2.5},
+        {R"({"last_grid": 25})", "20", "10s", 10.0},
+        {R"({"last_grid": "30"})", "20", "10s", 10.0},
+        {R"({"last_grid": 30.0})", "20", "10s", 10.0},
+        {R"({"last_grid": null, "last_time_budget": null})", "20", "10s", 10.0},
+        {R"({"last_time_budget": "abc"})", "20", "10s", 10.0},
+        {R"({"last_time_budget": "10s"})", "20", "10s", 10.0},
+        {R"({"last_time_budget": -5})", "20", "10s", 10.0},
+        {R"({"last_time_budget": 0})", "20", "10s", 10.0},
+        {R"({"last_time_budget": true})", "20", "10s", 10.0},
+        {R"({"last_time_budget": [10]})", "20", "10s", 10.0},
+        {R"([1, 2])", "20", "10s", 10.0},
+        {R"({"last_grid": )", "20", "10s", 10.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        write_file(prefs_file, c.file);
+        restart();
+        EXPECT_EQ(var(ui->grid_size_var), c.grid);
+        EXPECT_EQ(var(ui->time_budget_var), c.time);
+        EXPECT_EQ(fields().grid_size, std::stoi(c.grid));
+        EXPECT_DOUBLE_EQ(fields().time_budget, c.budget);
+    }
+}
+
+TEST_F(MainWindow, StoredNamesAndLanguages) {
+    struct Case {
+        std::string file;
+        std::string name;  // "" with default_name: the default name
+        bool default_name;
+        std::string lang;
+    };
+    const Case cases[] = {
+        {R"({"player_name": 42})", "", true, "fr"},
+        {R"({"player_name": ""})", "", false, "fr"},
+        {R"({"player_name": "Zoë"})", "Zoë", false, "fr"},
+        {R"({"language": 7})", "", true, "fr"},
+        {R"({"language": "xx"})", "", true, "fr"},
+        {R"({"language": "en"})", "", true, "en"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        i18n().set_language("fr");
+        write_file(prefs_file, c.file);
+        restart();
+        EXPECT_EQ(i18n().current_lang, c.lang);
+        EXPECT_EQ(var(ui->lang_var), language_name(c.lang));
+        // A missing name is filled in by loading, before the stored language applies.
+        const std::string expected =
+            c.default_name ? i18n().get("player.default", std::string("fr")) : c.name;
+        EXPECT_EQ(var(ui->player_name_var), expected);
+    }
+}
+
+TEST_F(MainWindow, TenPointZeroAfterOneGame) {
+    start_ui();
+    start_human_game();
+    const auto saved = nlohmann::ordered_json::parse(read_file(prefs_file));
+    ASSERT_TRUE(saved["last_time_budget"].is_number_float());
+    EXPECT_EQ(saved["last_time_budget"].dump(), "10.0");
+    EXPECT_EQ(saved["last_grid"].dump(), "20");
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : saved.items()) keys.push_back(k);
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"language", "player_name", "last_grid", "last_time_budget"}));
+
+    restart();
+    EXPECT_EQ(var(ui->time_budget_var), "10.0s");
+    start_human_game();
+    EXPECT_DOUBLE_EQ(fields().time_budget, 10.0);
+}
+
+TEST_F(MainWindow, ThinkingTimeTexts) {
+    struct Case {
+        std::string text;
+        std::optional<double> value;
+    };
+    for (const Case& c : {Case{"10s", 10.0}, Case{"10.0s", 10.0}, Case{"5s", 5.0},
+                          Case{"0.2s", 0.2}, Case{"ss30s", 30.0}, Case{"abc", std::nullopt},
+                          Case{"", std::nullopt}, Case{"s", std::nullopt},
+                          Case{"1e400s", std::nullopt}}) {
+        EXPECT_EQ(parse_time_budget(c.text), c.value) << c.text;
+    }
+    EXPECT_EQ(time_budget_text(Preferences(10)), "10s");
+    EXPECT_EQ(time_budget_text(Preferences(10.0)), "10.0s");
+    EXPECT_EQ(time_budget_text(Preferences(0.1)), "0.1s");
+}
+
+TEST_F(MainWindow, LanguageSwitchRenamesOnlyTheDefaultName) {
+    const std::string english = language_name("en");
+    ASSERT_FALSE(english.empty()) << "the English locale file is needed";
+    struct Case {
+        std::optional<std::string> typed;  // none: keep the default name
+    };
+    for (const Case& c : {Case{std::nullopt}, Case{"Zoë 🤖"}}) {
+        i18n().set_language("fr");
+        std::filesystem::remove(prefs_file);
+        restart();
+        const std::string fr_default = T("player.default");
+        if (c.typed) tk->set_var(ui->player_name_var, *c.typed);
+        choose(ui->lang_combo, ui->lang_var, english);
+        EXPECT_EQ(i18n().current_lang, "en");
+        const std::string expected = c.typed ? *c.typed : T("player.default");
+        EXPECT_EQ(var(ui->player_name_var), expected);
+        if (!c.typed) {
+            EXPECT_NE(expected, fr_default);
+        }
+        // Re-labelled and saved.
+        EXPECT_EQ(text(ui->new_game_button), T("button.new_game"));
+        EXPECT_EQ(text(ui->info_label), T("game.click_new_game"));
+        EXPECT_EQ(tk->call({"wm", "title", "."}), T("app.title"));
+        EXPECT_EQ(tk->call({ui->menu_bar, "entrycget", 2, "-label"}), T("menu.quit"));
+        EXPECT_EQ(text(ui->history_button), T("button.history") + " (0)");
+        const auto saved = nlohmann::ordered_json::parse(read_file(prefs_file));
+        EXPECT_EQ(saved["language"], "en");
+        EXPECT_EQ(saved["player_name"], expected);
+    }
+    // Choosing the current language again still saves.
+    std::filesystem::remove(prefs_file);
+    choose(ui->lang_combo, ui->lang_var, english);
+    EXPECT_TRUE(std::filesystem::exists(prefs_file));
+    // Only one menu bar is left.
+    EXPECT_EQ(tk->call({"winfo", "exists", ".menubar1"}), "0");
+}
+
+TEST_F(MainWindow, NameRoundTripsThroughTheEntryToThePreferencesFile) {
+    const std::string name = "Zoë 🤖 👤 🟢 🔴 ◄ →";
+    start_ui();
+    tk->call({ui->player_entry, "delete", 0, "end"});
+    tk->call({ui->player_entry, "insert", 0, name});
+    start_human_game();
+    const std::string raw = read_file(prefs_file);
+    EXPECT_NE(raw.find("\"player_name\": \"" + name + "\""), std::string::npos) << raw;
+    EXPECT_EQ(nlohmann::ordered_json::parse(raw)["player_name"], name);
+    EXPECT_EQ(fields().player_name, name);
+    restart();
+    EXPECT_EQ(tk->call({ui->player_entry, "get"}), name);
+}
+
+TEST_F(MainWindow, HostileNamesAreShownAndSavedLiterally) {
+    const std::filesystem::path marker = dir / "ran";
+    const std::string names[] = {
+        "[exec touch " + marker.string() + "]",
+        "$env(HOME)",
+        "{",
+        "}",
+        "\\",
+        "\"quoted\"",
+        "a%W%%b",
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        nlohmann::ordered_json stored = {{"player_name", name}};
+        write_file(prefs_file, stored.dump());
+        restart();
+        EXPECT_EQ(tk->call({ui->player_entry, "get"}), name);
+        start_human_game();
+        EXPECT_EQ(nlohmann::ordered_json::parse(read_file(prefs_file))["player_name"], name);
+        EXPECT_EQ(fields().player_name, name);
+        tk->update();
+    }
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_TRUE(background_errors.empty());
+}
+
+TEST_F(MainWindow, CentringRoundsDown) {
+    struct Case {
+        int sw, sh, w, h;
+        std::string geometry;
+    };
+    for (const Case& c : {Case{1920, 1080, 500, 700, "+710+190"},
+                          Case{1920, 1080, 2001, 700, "+-41+190"},
+                          Case{1920, 1080, 1921, 1083, "+-1+-2"},
+                          Case{1920, 1080, 501, 701, "+709+189"},
+                          Case{800, 600, 800, 600, "+0+0"}}) {
+        EXPECT_EQ(centred_geometry(c.sw, c.sh, c.w, c.h), c.geometry)
+            << c.w << "x" << c.h << " on " << c.sw << "x" << c.sh;
+    }
+    start_ui();
+    centre_window(*tk);
+    tk->update();
+    const int sw = std::stoi(tk->call({"winfo", "screenwidth", "."}));
+    const int w = std::stoi(tk->call({"winfo", "reqwidth", "."}));
+    const std::string geometry = tk->call({"wm", "geometry", "."});
+    const std::string x = geometry.substr(geometry.find('+') + 1);
+    EXPECT_EQ(std::stoi(x), (sw - w) / 2) << geometry;
+    EXPECT_TRUE(mapped("."));
+}
+
+TEST_F(MainWindow, BoardLayouts) {
+    struct Case {
+        int n, columns, font, width;
+        bool fills;
+    };
+    for (const Case& c : {Case{20, 5, 11, 5, false}, Case{30, 6, 10, 5, false},
+                          Case{40, 8, 9, 4, true}, Case{50, 10, 9, 4, true},
+                          Case{100, 10, 8, 4, true}}) {
+        SCOPED_TRACE(c.n);
+        nlohmann::ordered_json stored = {{"last_grid", c.n}};
+        write_file(prefs_file, stored.dump());
+        restart();
+        start_human_game();
+        ASSERT_EQ(ui->buttons.size(), static_cast<std::size_t>(c.n));
+        EXPECT_EQ(ui->current_font_size, c.font);
+        const std::string style = "Number" + std::to_string(c.font) + ".TButton";
+        for (int k = 1; k <= c.n; ++k) {
+            const std::string& b = ui->buttons[k - 1];
+            auto info = tk->call_list({"grid", "info", b});
+            std::map<std::string, std::string> opts;
+            for (std::size_t i = 0; i + 1 < info.size(); i += 2) opts[info[i]] = info[i + 1];
+            ASSERT_EQ(opts["-row"], std::to_string((k - 1) / c.columns)) << k;
+            ASSERT_EQ(opts["-column"], std::to_string((k - 1) % c.columns)) << k;
+            ASSERT_EQ(opts["-padx"], "3");
+            ASSERT_EQ(text(b), std::to_string(k));
+            ASSERT_EQ(cget(b, "-width"), std::to_string(c.width));
+            ASSERT_EQ(cget(b, "-style"), style);
+        }
+        const std::string packed = tk->call({"pack", "info", ui->grid_container});
+        EXPECT_EQ(packed.find("-fill both") != std::string::npos, c.fills) << packed;
+        // Rebuilt at the end of the packing order, below the score line.
+        EXPECT_EQ(tk->call_list({"pack", "slaves", ui->main_frame}).back(), ui->grid_container);
+    }
+}
+
+TEST_F(MainWindow, ChoosingBoard100ShowsTheNoticeEveryTime) {
+    start_ui();
+    for (int i = 0; i < 2; ++i) choose(ui->grid_combo, ui->grid_size_var, "100");
+    choose(ui->grid_combo, ui->grid_size_var, "50");
+    const auto boxes = calls_of("tk_messageBox");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].option("-title"), T("warning.grid100.title"));
+    EXPECT_EQ(boxes[0].option("-message"), T("warning.grid100.message"));
+    EXPECT_TRUE(ui->buttons.empty());  // no game yet: no board
+}
+
+TEST_F(MainWindow, BeginnerModeAfterTwoAndOne) {
+    start_ui();
+    start_human_game();
+    set_position({2, 1}, Player::HUMAN, Player::HUMAN);
+    struct Case {
+        bool beginner;
+    };
+    for (const Case& c : {Case{true}, Case{false}}) {
+        SCOPED_TRACE(c.beginner);
+        tk->set_var(ui->beginner_mode_var, c.beginner ? "0" : "1");
+        tk->call({ui->beginner_check, "invoke"});  // toggles and refreshes
+        ASSERT_EQ(var(ui->beginner_mode_var), c.beginner ? "1" : "0");
+        for (int k = 1; k <= 20; ++k) {
+            const std::string& b = ui->buttons[k - 1];
+            std::string style = "Number11.TButton";
+            bool enabled = !c.beginner;
+            if (k == 1 || k == 2) {
+                style = "Played11.TButton";
+                enabled = false;
+            } else if (k == 11 || k == 13 || k == 17 || k == 19) {
+                style = c.beginner ? "Playable11.TButton" : "Number11.TButton";
+                enabled = true;
+            }
+            EXPECT_EQ(cget(b, "-style"), style) << k;
+            EXPECT_EQ(!instate(b, "disabled"), enabled) << k;
+        }
+    }
+}
+
+TEST_F(MainWindow, InformationLines) {
+    start_ui();
+    start_human_game();
+    EXPECT_EQ(text(ui->info_label), "👤 " + T("game.you") + " " + T("game.starts") + " !");
+    EXPECT_EQ(text(ui->turn_label), T("game.your_turn"));
+    EXPECT_TRUE(instate(ui->new_game_button, "disabled"));
+    EXPECT_FALSE(instate(ui->resign_button, "disabled"));
+    EXPECT_FALSE(mapped(ui->config_frame));
+
+    struct Case {
+        std::vector<int> moves;
+        Player first, to_move;
+        std::string info, turn;
+    };
+    const Case cases[] = {
+        {{2}, Player::IA, Player::HUMAN,
+         "🤖 " + T("game.ai") + " " + T("game.starts") + " : 2", T("game.your_turn")},
+        {{4}, Player::HUMAN, Player::IA,
+         "👤 " + T("game.you") + " " + T("game.starts") + " : 4", T("game.ai_thinking")},
+        {{2, 4, 8}, Player::IA, Player::HUMAN, T("game.last_move") + " : 8", T("game.your_turn")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.info);
+        set_position(c.moves, c.first, c.to_move);
+        EXPECT_EQ(text(ui->info_label), c.info);
+        EXPECT_EQ(text(ui->turn_label), c.turn);
+        EXPECT_EQ(text(ui->history_button),
+                  T("button.history") + " (" + std::to_string(c.moves.size()) + ")");
+        EXPECT_FALSE(instate(ui->history_button, "disabled"));
+    }
+}
+
+TEST_F(MainWindow, PressesOutsideTheHumansLegalMovesChangeNothing) {
+    start_ui();
+    start_human_game();
+    struct Case {
+        std::vector<int> moves;
+        Player to_move;
+        bool in_progress;
+        int press;
+    };
+    const Case cases[] = {
+        {{}, Player::HUMAN, true, 3},       // odd first move
+        {{6}, Player::HUMAN, true, 5},      // not connected to 6
+        {{6}, Player::HUMAN, true, 6},      // already played
+        {{6}, Player::HUMAN, true, 11},     // dead prime not after 1
+        {{2}, Player::IA, true, 4},         // the computer's turn
+        {{2, 4}, Player::HUMAN, false, 8},  // no game in progress
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.press);
+        set_position(c.moves, Player::HUMAN, c.to_move);
+        ui->game->locked()->game_in_progress = c.in_progress;
+        ui->_update_display();
+        tk->call({ui->buttons[c.press - 1], "invoke"});
+        EXPECT_EQ(fields().state->moves(), c.moves);
+        EXPECT_EQ(fields().game_in_progress, c.in_progress);
+    }
+    pump(30);
+    EXPECT_EQ(tk->call({"after", "info"}), "");  // no turn was scheduled
+}
+
+TEST_F(MainWindow, BoardSizeChosenAfterAGameRebuildsAtOnce) {
+    start_ui();
+    start_human_game();
+    set_position({2, 4}, Player::HUMAN, Player::HUMAN);
+    ui->game->locked()->game_in_progress = false;
+    ui->_update_display();
+    EXPECT_TRUE(mapped(ui->config_frame));
+    choose(ui->grid_combo, ui->grid_size_var, "30");
+    ASSERT_EQ(ui->buttons.size(), 30u);
+    EXPECT_EQ(ui->current_font_size, 10);
+    for (const std::string& b : ui->buttons) {
+        EXPECT_EQ(cget(b, "-style"), "Number10.TButton");
+        EXPECT_FALSE(instate(b, "disabled"));
+    }
+    tk->call({ui->buttons[7], "invoke"});
+    EXPECT_EQ(fields().state->moves(), (std::vector<int>{2, 4}));
+}
+
+TEST_F(MainWindow, BeginnerSwitchAfterAResignationChangesTheBoardLeftOnScreen) {
+    start_ui();
+    start_human_game();
+    set_position({2, 4}, Player::HUMAN, Player::HUMAN);
+    message_box_answers = {"yes", "no"};
+    tk->call({ui->resign_button, "invoke"});
+    EXPECT_EQ(fields().score.ia, 1);
+    EXPECT_EQ(ui->buttons.size(), 20u);  // the board stays
+    EXPECT_TRUE(instate(ui->buttons[0], "!disabled"));
+    tk->call({ui->beginner_check, "invoke"});
+    EXPECT_TRUE(instate(ui->buttons[0], "disabled"));
+    EXPECT_EQ(cget(ui->buttons[1], "-style"), "Played11.TButton");
+    tk->call({ui->beginner_check, "invoke"});
+    EXPECT_TRUE(instate(ui->buttons[0], "!disabled"));
+}
+
+}  // namespace
+}  // namespace tolvane
