@@ -67,7 +67,8 @@ TEST(Catalogue, FolderWithoutUsableLocaleFileWarnsOnce) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         fs::create_directories(dir.path() / "locales");
-        for (const auto& [name, content] : c.files) write_file(dir.path() / "locales" / name, content);
+        for (const auto& [name, content] : c.files)
+            write_file(dir.path() / "locales" / name, content);
         Warnings warnings;
         TranslationManager tm(dir.path() / "locales", warnings.fn());
         expect_builtin_texts(tm);

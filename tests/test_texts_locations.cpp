@@ -62,7 +62,8 @@ TEST_F(LocationsTest, ResourcePathCreatesNothing) {
 TEST_F(LocationsTest, DevelopmentRunSharesTheExecutableDirectory) {
     set_location_bases_for_testing({}, {});
     EXPECT_FALSE(is_packaged_run());
-    EXPECT_EQ(resource_path("tolvane_preferences.json"), user_data_path("tolvane_preferences.json"));
+    EXPECT_EQ(resource_path("tolvane_preferences.json"),
+              user_data_path("tolvane_preferences.json"));
     EXPECT_EQ(resource_path("locales"), executable_dir() / "locales");
 }
 
@@ -89,7 +90,8 @@ std::map<std::string, std::string> run_probe(const fs::path& exe) {
 TEST_F(LocationsTest, InstalledLayoutSeparatesResourcesFromUserData) {
     const fs::path prefix = dir_.path() / "usr";
     fs::create_directories(prefix / "share" / "tolvane-u" / "locales");
-    write_file(prefix / "share" / "tolvane-u" / "locales" / "en.json", R"({"lang.name": "English"})");
+    write_file(prefix / "share" / "tolvane-u" / "locales" / "en.json",
+               R"({"lang.name": "English"})");
     auto report = run_probe(prefix / "bin" / "tolvane-u");
     EXPECT_EQ(report["packaged"], "1");
     EXPECT_EQ(report["resources"], (prefix / "share" / "tolvane-u" / "locales").string());

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "i18n.hpp"
 #include "texts_test_util.hpp"
@@ -53,11 +52,11 @@ TEST(ShippedLocales, TheBuiltCopyLoadsEveryLanguageWithItsOwnName) {
     TranslationManager tm(fs::path(TOLVANE_LOCALES_BUILD_DIR), {});
     auto languages = tm.get_available_languages();
     std::sort(languages.begin(), languages.end());
-    EXPECT_EQ(languages, (std::vector<std::pair<std::string, std::string>>{
-                             {"de", "Deutsch"},
-                             {"en", "English"},
-                             {"es", "Espa\u00f1ol"},
-                             {"fr", "Fran\u00e7ais"}}));
+    EXPECT_EQ(languages,
+              (std::vector<std::pair<std::string, std::string>>{{"de", "Deutsch"},
+                                                                {"en", "English"},
+                                                                {"es", "Espa\u00f1ol"},
+                                                                {"fr", "Fran\u00e7ais"}}));
     // Each language speaks for itself: no text falls through to French by accident.
     for (const std::string code : {"en", "de", "es"}) {
         for (const char* key : {"button.new_game", "game.your_turn", "history.moves"}) {

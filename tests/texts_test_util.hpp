@@ -13,7 +13,8 @@ namespace tolvane::testing {
 class TempDir {
 public:
     TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tolvane-texts-XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "tolvane-texts-XXXXXX").string();
         if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
         path_ = tmpl;
     }

@@ -76,8 +76,7 @@ fs::path user_data_path(const std::string& relative_path) {
     return full;
 }
 
-void set_location_bases_for_testing(const fs::path& resource_base,
-                                    const fs::path& user_data_base) {
+void set_location_bases_for_testing(const fs::path& resource_base, const fs::path& user_data_base) {
     std::lock_guard lock(bases_mutex());
     forced_bases() = {resource_base, user_data_base};
 }
