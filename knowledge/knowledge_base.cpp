@@ -334,7 +334,8 @@ void KnowledgeBase::load() {
     for (int n : LOADED_SIZES) {
         const fs::path path = file_path(knowledge_dir, n);
         std::error_code ec;
-        if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) {
+        // A dangling link counts as no file, like a missing one.
+        if (fs::status(path, ec).type() == fs::file_type::not_found) {
             std::lock_guard lock(_lock);
             sequences->at(n).clear();
             sequences->unreadable.erase(n);

@@ -310,6 +310,20 @@ TEST(KnowledgeFiles, BoardsWithoutEntriesLeaveTheirFilesAlone) {
     EXPECT_TRUE(fs::exists(file20(dir)));
 }
 
+TEST(KnowledgeFiles, MissingFilesAndDanglingLinksLoadSilently) {
+    TempDir dir;
+    fs::create_symlink(dir.path() / "nowhere.json", file20(dir));
+    ::testing::internal::CaptureStdout();
+    KnowledgeBase kb(dir.path());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    for (int n : kb.grid_sizes()) EXPECT_EQ(kb.count(n), 0u);
+    kb.update(20, {2}, "win", 1.0, 0);
+    ::testing::internal::CaptureStdout();
+    kb.save();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file20(dir))));
+}
+
 TEST(KnowledgeFiles, OtherBoardSizesAreSavedAfterTheFiveInFirstUseOrder) {
     TempDir dir;
     KnowledgeBase kb(dir.path());
