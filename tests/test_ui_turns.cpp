@@ -1,0 +1,250 @@
+// The flow of a game in the main window: the computer's turns on worker threads, the end of a
+// game, resignation, and timers or answers that outlive their game.
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "ui_window_fixture.hpp"
+
+namespace tolvane {
+namespace {
+
+using testing::write_file;
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// Holds every computer-turn worker before it asks for a move until released; releases on
+// destruction so no worker is left waiting.
+struct WorkerGate {
+    std::shared_ptr<std::atomic<int>> entered = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<bool>> open = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<long long>> first_entry_ns =
+        std::make_shared<std::atomic<long long>>(0);
+
+    std::function<void()> hook() const {
+        return [entered = entered, open = open, first = first_entry_ns] {
+            long long expected = 0;
+            first->compare_exchange_strong(expected,
+                                           Clock::now().time_since_epoch().count());
+            ++*entered;
+            while (!*open) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+    }
+    void release() { *open = true; }
+    ~WorkerGate() { release(); }
+};
+
+class TurnFlow : public testing::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        // Short thinking time: the analyser waits at most this plus one second.
+        write_file(prefs_file, R"({"last_time_budget": 0.2})");
+        start_ui();
+    }
+
+    bool wait_answers(std::uint64_t n) {
+        return pump_until([&] { return ui->ai_answers_received >= n; }, 30000);
+    }
+};
+
+TEST_F(TurnFlow, FirstGameIsOpenedByTheComputerAfterHalfASecond) {
+    WorkerGate gate;
+    gate.release();
+    ui->before_ai_move_for_testing = gate.hook();
+    const auto pressed = Clock::now();
+    tk->call({ui->new_game_button, "invoke"});
+    EXPECT_EQ(text(ui->info_label), "🤖 " + T("game.ai") + " " + T("game.starts") + " !");
+    EXPECT_EQ(*gate.entered, 0);
+
+    ASSERT_TRUE(wait_answers(1));
+    const auto entered = Clock::time_point(Clock::duration(*gate.first_entry_ns));
+    EXPECT_GE(std::chrono::duration<double>(entered - pressed).count(), 0.49);
+    GameFields g = fields();
+    ASSERT_EQ(g.state->moves().size(), 1u);
+    const int first = g.state->moves()[0];
+    EXPECT_EQ(first % 2, 0);
+    EXPECT_EQ(text(ui->info_label),
+              "🤖 " + T("game.ai") + " " + T("game.starts") + " : " + std::to_string(first));
+    EXPECT_EQ(text(ui->turn_label), T("game.your_turn"));
+    EXPECT_EQ(text(ui->history_button), T("button.history") + " (1)");
+    EXPECT_EQ(cget(ui->buttons[first - 1], "-style"), "Played11.TButton");
+
+    // The human answers with a legal number; the computer replies in turn.
+    const int reply = g.state->get_all_legal_moves().back();
+    tk->call({ui->buttons[reply - 1], "invoke"});
+    EXPECT_EQ(fields().state->moves().size(), 2u);
+    ASSERT_TRUE(wait_answers(2));
+    g = fields();
+    EXPECT_EQ(g.state->moves().size(), 3u);
+    EXPECT_TRUE(background_errors.empty());
+}
+
+TEST_F(TurnFlow, HumanWinEndsInTheVictoryDialogTwoSecondsLater) {
+    start_human_game();
+    set_position({14, 7, 1}, Player::IA, Player::HUMAN);
+    const auto pressed = Clock::now();
+    tk->call({ui->buttons[10], "invoke"});  // 11: the computer has no number left
+    GameFields g = fields();
+    EXPECT_FALSE(g.game_in_progress);
+    EXPECT_EQ(g.score.human, 1);
+    EXPECT_EQ(text(ui->info_label), T("game.last_move") + " : 11");
+    EXPECT_EQ(text(ui->turn_label), "");
+    EXPECT_EQ(ui->buttons.size(), 20u);
+
+    ASSERT_TRUE(pump_until([&] { return !calls_of("tk_messageBox").empty(); }, 15000));
+    EXPECT_GE(seconds_since(pressed), 1.95);
+    const testing::DialogCall box = calls_of("tk_messageBox")[0];
+    EXPECT_EQ(box.option("-type"), "yesno");
+    EXPECT_EQ(box.option("-title"), T("victory.title"));
+    EXPECT_EQ(box.option("-message"),
+              T("victory.message") + "\n\n" + T("export.prompt_message"));
+
+    // Answered "no": the board is gone, the score and the final count stay.
+    EXPECT_TRUE(ui->buttons.empty());
+    EXPECT_FALSE(ui->game_frame.has_value());
+    EXPECT_EQ(tk->call({"winfo", "children", ui->grid_container}), "");
+    EXPECT_EQ(tk->call({"winfo", "manager", ui->grid_container}), "");
+    EXPECT_EQ(text(ui->score_label), T("score.label") + " : " + (Score{0, 1}).display_text());
+    EXPECT_EQ(text(ui->history_button), T("button.history") + " (4)");
+    EXPECT_FALSE(instate(ui->history_button, "disabled"));
+    EXPECT_FALSE(instate(ui->new_game_button, "disabled"));
+    EXPECT_TRUE(mapped(ui->config_frame));
+    EXPECT_EQ(calls_of("tk_messageBox").size(), 1u);
+}
+
+TEST_F(TurnFlow, ResignationWhileTheComputerThinks) {
+    WorkerGate gate;
+    ui->before_ai_move_for_testing = gate.hook();
+    tk->call({ui->new_game_button, "invoke"});
+    ASSERT_TRUE(pump_until([&] { return *gate.entered > 0; }));
+    EXPECT_EQ(text(ui->turn_label), T("game.ai_thinking"));
+
+    // "No" at the first question leaves the game running.
+    message_box_answers = {"no"};
+    tk->call({ui->resign_button, "invoke"});
+    EXPECT_TRUE(fields().game_in_progress);
+    EXPECT_EQ(fields().score.ia, 0);
+
+    message_box_answers = {"yes", "no"};
+    tk->call({ui->resign_button, "invoke"});
+    auto boxes = calls_of("tk_messageBox");
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[1].option("-title"), T("resign.title"));
+    EXPECT_EQ(boxes[1].option("-message"), T("resign.message"));
+    EXPECT_EQ(boxes[2].option("-title"), T("defeat.title"));
+    EXPECT_EQ(boxes[2].option("-message"),
+              T("defeat.message") + "\n\n" + T("export.prompt_message"));
+    EXPECT_FALSE(fields().game_in_progress);
+    EXPECT_EQ(fields().score.ia, 1);
+
+    gate.release();
+    ASSERT_TRUE(wait_answers(1));
+    pump(20);
+    const GameFields g = fields();
+    EXPECT_TRUE(g.state->moves().empty());  // the answer was refused
+    EXPECT_EQ(g.score.ia, 1);
+    EXPECT_EQ(g.score.human, 0);
+    EXPECT_EQ(ui->buttons.size(), 20u);  // the board stays after a resignation
+    EXPECT_EQ(text(ui->turn_label), "");
+    EXPECT_FALSE(instate(ui->new_game_button, "disabled"));
+
+    // The next game is opened by the other side.
+    tk->call({ui->new_game_button, "invoke"});
+    EXPECT_EQ(text(ui->info_label), "👤 " + T("game.you") + " " + T("game.starts") + " !");
+    EXPECT_EQ(tk->call({"after", "info"}), "");
+}
+
+TEST_F(TurnFlow, OpeningTimerOfAResignedGameDoesNothing) {
+    WorkerGate gate;
+    ui->before_ai_move_for_testing = gate.hook();
+    tk->call({ui->new_game_button, "invoke"});  // the computer opens after 500 ms
+    message_box_answers = {"yes", "no"};
+    tk->call({ui->resign_button, "invoke"});
+    tk->call({ui->new_game_button, "invoke"});  // the human opens the next game
+    pump(900);
+    EXPECT_EQ(*gate.entered, 0);  // no worker started for the resigned game
+    const GameFields g = fields();
+    EXPECT_TRUE(g.game_in_progress);
+    EXPECT_TRUE(g.state->moves().empty());
+    EXPECT_EQ(g.state->current_player(), Player::HUMAN);
+    EXPECT_EQ(text(ui->turn_label), T("game.your_turn"));
+}
+
+TEST_F(TurnFlow, AnswerForAnEarlierGameIsNeverApplied) {
+    WorkerGate gate;
+    ui->before_ai_move_for_testing = gate.hook();
+    tk->call({ui->new_game_button, "invoke"});
+    ASSERT_TRUE(pump_until([&] { return *gate.entered > 0; }));
+    message_box_answers = {"yes", "no"};
+    tk->call({ui->resign_button, "invoke"});
+    tk->call({ui->new_game_button, "invoke"});
+    gate.release();
+    ASSERT_TRUE(wait_answers(1));
+    pump(20);
+    const GameFields g = fields();
+    EXPECT_TRUE(g.game_in_progress);
+    EXPECT_TRUE(g.state->moves().empty());
+    EXPECT_EQ(text(ui->info_label), "👤 " + T("game.you") + " " + T("game.starts") + " !");
+    EXPECT_EQ(text(ui->turn_label), T("game.your_turn"));
+    for (const std::string& b : ui->buttons) EXPECT_EQ(cget(b, "-style"), "Number11.TButton");
+}
+
+TEST_F(TurnFlow, LateResultDialogLeavesTheNewGameAlone) {
+    start_human_game();
+    set_position({14, 7, 1}, Player::IA, Player::HUMAN);
+    tk->call({ui->buttons[10], "invoke"});  // the human wins
+    tk->call({ui->new_game_button, "invoke"});  // and starts again at once
+    const GameFields started = fields();
+    ASSERT_TRUE(started.game_in_progress);
+    ASSERT_EQ(started.first_player, Player::HUMAN);
+    pump(2600);
+    const GameFields g = fields();
+    EXPECT_TRUE(g.game_in_progress);  // the old game's end does not end this one
+    EXPECT_EQ(g.game_number, started.game_number);
+    EXPECT_EQ(ui->buttons.size(), 20u);
+    EXPECT_TRUE(ui->game_frame.has_value());
+    EXPECT_EQ(tk->call({"winfo", "manager", ui->grid_container}), "pack");
+    EXPECT_TRUE(calls_of("tk_messageBox").empty());
+}
+
+TEST_F(TurnFlow, ResignationConfirmedAfterTheFinishingMoveCountsOnce) {
+    WorkerGate gate;
+    ui->before_ai_move_for_testing = gate.hook();
+    start_human_game();
+    // The human played 1 after the computer's 2: any dead prime now wins for the computer.
+    set_position({2, 1}, Player::IA, Player::IA);
+    ui->_ai_turn(fields().game_number);
+    ASSERT_TRUE(pump_until([&] { return *gate.entered > 0; }));
+
+    // The resignation question stays open (a nested loop, like a modal box) until the
+    // computer's finishing move has been handled.
+    tk->define_command("tk_messageBox", [this, &gate](const Args& args) {
+        dialogs.push_back({"tk_messageBox", args});
+        if (testing::DialogCall{"", args}.option("-title") == T("resign.title")) {
+            gate.release();
+            EXPECT_TRUE(wait_answers(1));
+            return std::string("yes");
+        }
+        return std::string("no");
+    });
+    tk->call({ui->resign_button, "invoke"});
+    GameFields g = fields();
+    EXPECT_EQ(g.score.ia, 1);
+    EXPECT_EQ(g.score.human, 0);
+    EXPECT_EQ(g.state->moves().size(), 3u);
+    EXPECT_EQ(calls_of("tk_messageBox").size(), 1u);  // no defeat question from the resignation
+
+    // The played game's own result dialog still follows.
+    ASSERT_TRUE(pump_until([&] { return calls_of("tk_messageBox").size() >= 2; }, 15000));
+    EXPECT_EQ(calls_of("tk_messageBox")[1].option("-title"), T("defeat.title"));
+    EXPECT_EQ(fields().score.ia, 1);
+}
+
+}  // namespace
+}  // namespace tolvane
