@@ -184,7 +184,9 @@ std::uint64_t hash_key(std::string_view key) {
     } else if (n >= 4) {
         h = (h ^ (load32(p) | (load32(p + n - 4) << 32))) * K;
     } else if (n > 0) {
-        const auto b = [&](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])); };
+        const auto b = [&](std::size_t i) {
+            return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i]));
+        };
         h = (h ^ (b(0) | (b(n / 2) << 8) | (b(n - 1) << 16))) * K;
     }
     h ^= h >> 32;

@@ -65,7 +65,9 @@ int hex_digit(char c) {
     return -1;
 }
 
-void append_indent(std::string& out, int level) { out.append(static_cast<std::size_t>(level) * 2, ' '); }
+void append_indent(std::string& out, int level) {
+    out.append(static_cast<std::size_t>(level) * 2, ' ');
+}
 
 }  // namespace
 
@@ -190,13 +192,27 @@ void append_quoted(std::string& out, std::string_view s) {
         out.append(s.data() + run, i - run);
         run = i + 1;
         switch (c) {
-            case '"': out.append("\\\""); break;
-            case '\\': out.append("\\\\"); break;
-            case '\n': out.append("\\n"); break;
-            case '\r': out.append("\\r"); break;
-            case '\t': out.append("\\t"); break;
-            case '\b': out.append("\\b"); break;
-            case '\f': out.append("\\f"); break;
+            case '"':
+                out.append("\\\"");
+                break;
+            case '\\':
+                out.append("\\\\");
+                break;
+            case '\n':
+                out.append("\\n");
+                break;
+            case '\r':
+                out.append("\\r");
+                break;
+            case '\t':
+                out.append("\\t");
+                break;
+            case '\b':
+                out.append("\\b");
+                break;
+            case '\f':
+                out.append("\\f");
+                break;
             default:
                 out.append("\\u00");
                 out.push_back(HEX[c >> 4]);
@@ -209,13 +225,24 @@ void append_quoted(std::string& out, std::string_view s) {
 
 void append_indented(std::string& out, const Value& v, int level) {
     switch (v.kind) {
-        case Value::Kind::Null: out.append("null"); return;
-        case Value::Kind::False: out.append("false"); return;
-        case Value::Kind::True: out.append("true"); return;
-        case Value::Kind::Number: out.append(v.text); return;
-        case Value::Kind::String: append_quoted(out, v.text); return;
+        case Value::Kind::Null:
+            out.append("null");
+            return;
+        case Value::Kind::False:
+            out.append("false");
+            return;
+        case Value::Kind::True:
+            out.append("true");
+            return;
+        case Value::Kind::Number:
+            out.append(v.text);
+            return;
+        case Value::Kind::String:
+            append_quoted(out, v.text);
+            return;
         case Value::Kind::Array:
-        case Value::Kind::Object: break;
+        case Value::Kind::Object:
+            break;
     }
     const bool obj = v.kind == Value::Kind::Object;
     if (v.items.empty()) {
@@ -317,14 +344,30 @@ void Reader::read_string(std::string& out) {
         const char e = s_[p_ + 1];
         p_ += 2;
         switch (e) {
-            case '"': out.push_back('"'); break;
-            case '\\': out.push_back('\\'); break;
-            case '/': out.push_back('/'); break;
-            case 'b': out.push_back('\b'); break;
-            case 'f': out.push_back('\f'); break;
-            case 'n': out.push_back('\n'); break;
-            case 'r': out.push_back('\r'); break;
-            case 't': out.push_back('\t'); break;
+            case '"':
+                out.push_back('"');
+                break;
+            case '\\':
+                out.push_back('\\');
+                break;
+            case '/':
+                out.push_back('/');
+                break;
+            case 'b':
+                out.push_back('\b');
+                break;
+            case 'f':
+                out.push_back('\f');
+                break;
+            case 'n':
+                out.push_back('\n');
+                break;
+            case 'r':
+                out.push_back('\r');
+                break;
+            case 't':
+                out.push_back('\t');
+                break;
             case 'u': {
                 const auto read4 = [&]() -> std::uint32_t {
                     if (p_ + 4 > s_.size()) fail("échappement \\u incomplet");
@@ -351,7 +394,9 @@ void Reader::read_string(std::string& out) {
                 append_utf8(out, cp);
                 break;
             }
-            default: p_ -= 1; fail("échappement invalide");
+            default:
+                p_ -= 1;
+                fail("échappement invalide");
         }
     }
 }

@@ -210,8 +210,9 @@ class SyncedFile {
 public:
     explicit SyncedFile(const fs::path& path)
         : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
-        if (fd_ < 0) error_ = "création impossible de " + path.filename().string() + " : " +
-                              errno_text(errno);
+        if (fd_ < 0)
+            error_ =
+                "création impossible de " + path.filename().string() + " : " + errno_text(errno);
     }
     SyncedFile(const SyncedFile&) = delete;
     SyncedFile& operator=(const SyncedFile&) = delete;
@@ -305,8 +306,8 @@ std::optional<std::vector<int>> key_moves(std::string_view key) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t dash = key.find('-', start);
-        const std::string_view part =
-            key.substr(start, dash == std::string_view::npos ? std::string_view::npos : dash - start);
+        const std::string_view part = key.substr(
+            start, dash == std::string_view::npos ? std::string_view::npos : dash - start);
         const auto m = read_move(part);
         if (!m || (part.size() > 1 && part[0] == '0')) return std::nullopt;
         moves.push_back(*m);
@@ -386,9 +387,9 @@ std::optional<Entry> KnowledgeBase::get(int grid_size, const std::vector<int>& m
     return board->entry(*i);
 }
 
-void KnowledgeBase::update(int grid_size, const std::vector<int>& moves,
-                           const std::string& outcome, double confidence,
-                           long long depth_analyzed, const std::vector<int>& best_moves) {
+void KnowledgeBase::update(int grid_size, const std::vector<int>& moves, const std::string& outcome,
+                           double confidence, long long depth_analyzed,
+                           const std::vector<int>& best_moves) {
     const std::string key = position_key(moves);
     Value v = make_value(outcome, confidence, depth_analyzed, kb::now_seconds(), best_moves);
     const auto compact = kb::compact_form(v);
@@ -437,8 +438,8 @@ void KnowledgeBase::save() {
                 fail("le fichier illisible n'a pas pu être mis de côté : " + *err);
                 continue;
             }
-            print_line("🗃️  Grille " + std::to_string(n) + ": fichier illisible conservé sous " +
-                       aside.filename().string());
+            print_line("🗃️  Grille " + std::to_string(n) +
+                       ": fichier illisible conservé sous " + aside.filename().string());
         }
         sequences->unreadable.erase(n);
         if (::rename(tmp.c_str(), path.c_str()) != 0) {
@@ -552,10 +553,11 @@ std::optional<std::vector<int>> KnowledgeBase::find_unanalyzed_position(int grid
     char buf[16];
     for (int d = start; d < max_depth; ++d) {
         bool any = false;
-        for (std::size_t i = 0; i < known.size(); ++i) {
+        // Newest first: the positions stored last are the likeliest to lack children.
+        for (std::size_t i = known.size(); i-- > 0;) {
             const std::string_view key = known.key(i);
-            const int depth = key.empty() ? 0
-                                          : 1 + static_cast<int>(std::count(key.begin(), key.end(), '-'));
+            const int depth =
+                key.empty() ? 0 : 1 + static_cast<int>(std::count(key.begin(), key.end(), '-'));
             if (depth != d) continue;
             // Keys not written as moves joined by "-" are no position: the scan passes them by.
             auto moves = key_moves(key);

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-
 #include "knowledge_base.hpp"
 #include "knowledge_test_util.hpp"
 
@@ -143,16 +142,17 @@ TEST(KnowledgeFiles, AwkwardContentRoundTrips) {
     TempDir dir;
     // Compact input, unknown and nested members, escapes, odd number forms, an entry whose
     // "confidence" is text.
-    write_text(file20(dir),
-               "{\"total_sequences\": 99, \"grid_size\": 7, \"sequences\": {\n"
-               " \"2-4\": {\"outcome\":\"win\",\"confidence\":1,\"depth_analyzed\":0,"
-               "\"timestamp\":1734265804.52,\"note\":\"é\\\"\\\\\\n\\u0001\\u00e9\\ud83d\\ude00\\/\","
-               "\"extra\":{\"a\":[],\"b\":{},\"c\":[1,2.50,1e-05,-0.0,true,false,null,"
-               "123456789012345678901234567890,1E400]}},\n"
-               " \"clé-ü\" : {\"outcome\":\"lose\",\"confidence\":0.95,\"depth_analyzed\":3,"
-               "\"timestamp\":1.5E3,\"best_moves\":[]},\n"
-               " \"\": {\"confidence\":\"high\",\"outcome\":\"unknown\",\"depth_analyzed\":0,"
-               "\"timestamp\":1734265805.03,\"best_moves\":[2,4]}\r\n}\t}\n");
+    write_text(
+        file20(dir),
+        "{\"total_sequences\": 99, \"grid_size\": 7, \"sequences\": {\n"
+        " \"2-4\": {\"outcome\":\"win\",\"confidence\":1,\"depth_analyzed\":0,"
+        "\"timestamp\":1734265804.52,\"note\":\"é\\\"\\\\\\n\\u0001\\u00e9\\ud83d\\ude00\\/\","
+        "\"extra\":{\"a\":[],\"b\":{},\"c\":[1,2.50,1e-05,-0.0,true,false,null,"
+        "123456789012345678901234567890,1E400]}},\n"
+        " \"clé-ü\" : {\"outcome\":\"lose\",\"confidence\":0.95,\"depth_analyzed\":3,"
+        "\"timestamp\":1.5E3,\"best_moves\":[]},\n"
+        " \"\": {\"confidence\":\"high\",\"outcome\":\"unknown\",\"depth_analyzed\":0,"
+        "\"timestamp\":1734265805.03,\"best_moves\":[2,4]}\r\n}\t}\n");
     const std::string expected = R"({
   "grid_size": 20,
   "sequences": {
@@ -228,9 +228,8 @@ TEST(KnowledgeFiles, LoadingBringsEntriesUpToDate) {
         "4": {"outcome": "lose", "confidence": 1.0, "depth": 2, "depth_analyzed": 5,
               "timestamp": 12.5},
         "6": {"outcome": "lose", "confidence": 0.5, "depth_analyzed": 0}}})");
-    const double before = std::chrono::duration<double>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count();
+    const double before =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     ::testing::internal::CaptureStdout();
     KnowledgeBase kb(dir.path());
     ::testing::internal::GetCapturedStdout();
@@ -239,9 +238,11 @@ TEST(KnowledgeFiles, LoadingBringsEntriesUpToDate) {
     EXPECT_GE(*two->timestamp(), before - 1);
     EXPECT_LE(*two->timestamp(), before + 60);
     const std::string ts = without_timestamps(two->to_json());
-    EXPECT_EQ(ts, R"({"outcome":"win","confidence":1.0,"depth":7,"depth_analyzed":7,"timestamp":T})");
-    EXPECT_EQ(kb.get(20, {4})->to_json(),
-              R"({"outcome":"lose","confidence":1.0,"depth":2,"depth_analyzed":5,"timestamp":12.5})");
+    EXPECT_EQ(ts,
+              R"({"outcome":"win","confidence":1.0,"depth":7,"depth_analyzed":7,"timestamp":T})");
+    EXPECT_EQ(
+        kb.get(20, {4})->to_json(),
+        R"({"outcome":"lose","confidence":1.0,"depth":2,"depth_analyzed":5,"timestamp":12.5})");
     EXPECT_TRUE(kb.get(20, {6})->timestamp().has_value());
     kb.save();
     const std::string text = without_timestamps(read_text(file20(dir)));
@@ -541,8 +542,8 @@ TEST(KnowledgeFiles, LookupsAndEntryShapes) {
     EXPECT_EQ(kb.get(20, {})->to_json().find("best_moves"), std::string::npos);
     const std::string two = kb.get(20, {2})->to_json();
     EXPECT_NE(two.find(R"(,"best_moves":[4,8]})"), std::string::npos) << two;
-    EXPECT_EQ(two.rfind(R"({"outcome":"lose","confidence":0.95,"depth_analyzed":0,"timestamp":)", 0),
-              0u);
+    EXPECT_EQ(
+        two.rfind(R"({"outcome":"lose","confidence":0.95,"depth_analyzed":0,"timestamp":)", 0), 0u);
     EXPECT_FALSE(kb.get(30, {2}));
     EXPECT_TRUE(kb.grid_snapshot(77).empty());
 }

@@ -85,16 +85,28 @@ TEST(KnowledgeJson, EntryReadersNeverFail) {
         std::optional<double> timestamp;
         std::vector<int> best;
     } cases[] = {
-        {R"({"outcome":"win","confidence":1.0,"timestamp":2.5,"best_moves":[3,4]})", "win", 1.0,
-         true, 2.5, {3, 4}},
+        {R"({"outcome":"win","confidence":1.0,"timestamp":2.5,"best_moves":[3,4]})",
+         "win",
+         1.0,
+         true,
+         2.5,
+         {3, 4}},
         {R"({"outcome":"lose","confidence":1,"timestamp":7})", "lose", 1.0, true, 7.0, {}},
         {R"({"confidence":0.995})", std::nullopt, 0.995, false, std::nullopt, {}},
         {R"({"outcome":1,"confidence":"1","timestamp":"now","best_moves":[1,"2"]})",
-         std::nullopt, 0.0, false, std::nullopt, {}},
+         std::nullopt,
+         0.0,
+         false,
+         std::nullopt,
+         {}},
         {R"({"confidence":true,"best_moves":[1.0]})", std::nullopt, 0.0, false, std::nullopt, {}},
         {R"({"best_moves":[99999999999]})", std::nullopt, 0.0, false, std::nullopt, {}},
-        {R"({"outcome":"draw","confidence":-0.5,"best_moves":{}})", "draw", -0.5, false,
-         std::nullopt, {}},
+        {R"({"outcome":"draw","confidence":-0.5,"best_moves":{}})",
+         "draw",
+         -0.5,
+         false,
+         std::nullopt,
+         {}},
         {R"([1,2])", std::nullopt, 0.0, false, std::nullopt, {}},
         {R"("win")", std::nullopt, 0.0, false, std::nullopt, {}},
     };
@@ -114,11 +126,13 @@ TEST(KnowledgeJson, EntryReadersNeverFail) {
 
 TEST(KnowledgeJson, MadeEntriesAndNonFiniteNumbers) {
     const Entry e = Entry::make("win", 1.0, 0, 1734265805.03, {19, 17});
-    EXPECT_EQ(e.to_json(),
-              R"({"outcome":"win","confidence":1.0,"depth_analyzed":0,"timestamp":1734265805.03,"best_moves":[19,17]})");
+    EXPECT_EQ(
+        e.to_json(),
+        R"({"outcome":"win","confidence":1.0,"depth_analyzed":0,"timestamp":1734265805.03,"best_moves":[19,17]})");
     // No JSON form for these: written as null so that the file stays readable.
     const Entry nan = Entry::make("unknown", std::numeric_limits<double>::quiet_NaN(), 0, 1.0, {});
-    EXPECT_EQ(nan.to_json(), R"({"outcome":"unknown","confidence":null,"depth_analyzed":0,"timestamp":1.0})");
+    EXPECT_EQ(nan.to_json(),
+              R"({"outcome":"unknown","confidence":null,"depth_analyzed":0,"timestamp":1.0})");
     EXPECT_EQ(nan.confidence(), 0.0);
 }
 

@@ -29,8 +29,9 @@ TEST(KnowledgeTools, StatsCountWhatTheStatisticsWindowShows) {
     EXPECT_EQ(tool::run_kb_stats({dir.path().string()}), 0);
     const std::string out = ::testing::internal::GetCapturedStdout();
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(out,
-              R"({"grid_size":20,"total":0,"certain":0,"wins":0,"losses":0,"last_update":null,"last_timestamp":null}
+    EXPECT_EQ(
+        out,
+        R"({"grid_size":20,"total":0,"certain":0,"wins":0,"losses":0,"last_update":null,"last_timestamp":null}
 {"grid_size":30,"total":5,"certain":3,"wins":1,"losses":1,"last_update":"15/12/2024 12:31","last_timestamp":1734265900.0}
 {"grid_size":40,"total":0,"certain":0,"wins":0,"losses":0,"last_update":null,"last_timestamp":null}
 {"grid_size":50,"total":0,"certain":0,"wins":0,"losses":0,"last_update":null,"last_timestamp":null}
@@ -43,8 +44,9 @@ TEST(KnowledgeTools, StatsCountWhatTheStatisticsWindowShows) {
 
 TEST(KnowledgeTools, ResaveWritesTheLayoutAndPrintsTheLoadLines) {
     TempDir dir;
-    write_text(dir.path() / "sequences_20.json",
-               R"({"sequences":{"2":{"outcome":"win","confidence":1.0,"depth_analyzed":0,"timestamp":1.5}}})");
+    write_text(
+        dir.path() / "sequences_20.json",
+        R"({"sequences":{"2":{"outcome":"win","confidence":1.0,"depth_analyzed":0,"timestamp":1.5}}})");
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(tool::run_kb_resave({dir.path().string()}), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "📚 Grille 20: 1 séquences\n");

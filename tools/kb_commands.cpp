@@ -69,8 +69,8 @@ int run_kb_stats(const std::vector<std::string>& args) {
     KnowledgeBase kb(args[0]);
     std::cout.rdbuf(out);
     for (int n : kb.grid_sizes()) {
-        std::cout << board_stats(n, kb.grid_snapshot(n)).dump(-1, ' ', false,
-                                                              nlohmann::json::error_handler_t::replace)
+        std::cout << board_stats(n, kb.grid_snapshot(n))
+                         .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
                   << '\n';
     }
     std::cout.flush();
