@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <locale.h>
+#include <stdlib.h>
 #include <system_error>
 
 namespace tolvane::json {
@@ -118,8 +120,13 @@ void Value::set(std::string name, Value v) {
 
 double Value::as_double() const {
     if (kind != Kind::Number) return 0.0;
-    // strtod also covers values beyond the double range (giving infinity or zero).
-    return std::strtod(text.c_str(), nullptr);
+    double d = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), d);
+    if (r.ec == std::errc()) return d;
+    // Beyond the double range: infinity or zero, read in the C locale whatever the
+    // process's locale is.
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    return strtod_l(text.c_str(), nullptr, c_locale);
 }
 
 std::optional<long long> Value::as_integer() const {

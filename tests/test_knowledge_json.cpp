@@ -107,6 +107,8 @@ TEST(KnowledgeJson, EntryReadersNeverFail) {
          false,
          std::nullopt,
          {}},
+        {R"({"confidence":1e-400,"timestamp":1E400})", std::nullopt, 0.0, false,
+         std::numeric_limits<double>::infinity(), {}},
         {R"([1,2])", std::nullopt, 0.0, false, std::nullopt, {}},
         {R"("win")", std::nullopt, 0.0, false, std::nullopt, {}},
     };
