@@ -523,8 +523,9 @@ EngineResult find_best_move(int grid_size, const std::vector<int>& moves, double
     }
     // Positions legal play cannot produce get the cheap heuristic: an exact search on them
     // has no meaning and no bound on its cost.
-    if (sound && calculate_max_depth(state) <= 10) {
-        SearchResult r = minimax_search(state, calculate_max_depth(state) + 1);
+    const int e = calculate_max_depth(state);
+    if (sound && e <= 10) {
+        SearchResult r = minimax_search(state, e + 1);
         return {r.move, r.outcome == "win" ? 1.0 : -1.0, std::move(r.moves)};
     }
     const auto [move, grade] = heuristic_move_with_score(state);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <set>
 #include <string>
 
@@ -233,5 +234,32 @@ TEST(LiteralEngine, NodeCounts) {
         EXPECT_EQ(literal::node_counts(), (NodeCounts{c.win, c.resistance}));
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_EQ(r.moves, c.list);
+    }
+}
+
+// Every tied move is drawn, each about equally often (seeded, so the counts are stable).
+TEST(TieBreak, UniformAmongTiedMoves) {
+    struct Case {
+        int n;
+        V moves;
+    };
+    for (const auto& c : std::vector<Case>{{20, {}}, {20, {2, 1}}, {20, {4}}}) {
+        SCOPED_TRACE(::testing::PrintToString(c.moves));
+        seed_random(11);
+        std::map<int, int> drawn;
+        const int rounds = 400;
+        V list;
+        for (int i = 0; i < rounds; ++i) {
+            const EngineResult r = find_best_move(c.n, c.moves, 1.0);
+            list = r.best_moves;
+            ++drawn[*r.move];
+        }
+        ASSERT_EQ(drawn.size(), list.size());
+        const double expected = static_cast<double>(rounds) / static_cast<double>(list.size());
+        for (const auto& [move, times] : drawn) {
+            EXPECT_TRUE(contains(list, move));
+            EXPECT_GT(times, expected * 0.6) << move;
+            EXPECT_LT(times, expected * 1.4) << move;
+        }
     }
 }

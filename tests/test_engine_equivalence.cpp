@@ -192,6 +192,9 @@ TEST(BadInput, FindBestMoveStaysSane) {
     for (const auto& c : cases) {
         SCOPED_TRACE(where(c.n, c.moves));
         const EngineResult r = find_best_move(c.n, c.moves, 1.0);
+        const GameState s(c.moves, c.n);
+        EXPECT_EQ(heuristic_move_with_score(s), literal::heuristic_move_with_score(s));
+        EXPECT_EQ(calculate_max_depth(s), literal::calculate_max_depth(s));
         if (r.move && *r.move != 1) {
             const V legal = GameState(c.moves, c.n).get_all_legal_moves();
             EXPECT_NE(std::find(legal.begin(), legal.end(), *r.move), legal.end());
