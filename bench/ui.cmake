@@ -1,0 +1,10 @@
+# Start-up of the game: `cmake --build <dir> --target ui_startup` prints the time until the
+# main window is viewable, with an empty store and with 100,000 stored entries.
+if(TARGET tolvane-u AND TARGET smoke_probe)
+  add_custom_target(ui_startup
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui_startup.sh $<TARGET_FILE:tolvane-u>
+            $<TARGET_FILE:smoke_probe> ${PROJECT_SOURCE_DIR}/locales
+    DEPENDS tolvane-u smoke_probe
+    USES_TERMINAL
+    VERBATIM)
+endif()
