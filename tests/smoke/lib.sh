@@ -120,6 +120,20 @@ smoke_has_keys() {
     return 0
 }
 
+# smoke_only_window TITLE WHAT: fails when any other titled window is on screen, such as a message
+# box the user would have to answer (a missing-texts warning, a background error).
+smoke_only_window() {
+    local title=$1 what=$2 others
+    others=$("$PROBE" titles | cut -d' ' -f2- | grep -vxF -- "$title")
+    [[ -z "$others" ]] || smoke_fail "$what: unexpected window(s): $(tr '\n' ';' <<<"$others")"
+}
+
+# smoke_quiet_stderr LOGPREFIX WHAT: the game reports background errors on standard error.
+smoke_quiet_stderr() {
+    local logs=$1 what=$2
+    [[ ! -s "$logs.err" ]] || smoke_fail "$what: standard error: $(head -c 400 "$logs.err")"
+}
+
 smoke_show_logs() {
     local logs=$1
     echo "--- $logs.out" >&2

@@ -92,8 +92,10 @@ while ! smoke_has_keys "$kfile" "${opening[@]:0:9}"; do
 done
 sleep 1
 smoke_log "first start: learned for $(($(smoke_now_ms) - SMOKE_GAME_START_MS)) ms"
+smoke_only_window "$title" "first start"
 
 smoke_close_and_wait "$win" "$CLOSE_LIMIT_MS" "first start" || smoke_show_logs "$logs"
+smoke_quiet_stderr "$logs" "first start"
 
 if [[ ! -f "$kfile" ]]; then
     smoke_fail "knowledge/sequences_20.json missing after the close"
@@ -126,6 +128,7 @@ if win=$(smoke_wait_window "$title" "$WINDOW_LIMIT_MS"); then
     done
     [[ -n "$seen" ]] || smoke_fail "second start: no line \"$expected\" on standard output"
     smoke_close_and_wait "$win" "$CLOSE_LIMIT_MS" "second start" || true
+    smoke_quiet_stderr "$logs" "second start"
 else
     smoke_fail "second start: no window within $WINDOW_LIMIT_MS ms"
 fi
@@ -140,9 +143,11 @@ smoke_start_game "$run/tolvane-u" "$run" "$logs"
 if win=$(smoke_wait_window "$title" "$WINDOW_LIMIT_MS"); then
     smoke_log "damaged files: window $win after $(($(smoke_now_ms) - SMOKE_GAME_START_MS)) ms"
     sleep 2
+    smoke_only_window "$title" "damaged files"
     grep -qF -- "⚠️  Erreur chargement grille 20:" "$logs.out" ||
         smoke_fail "damaged files: the damaged knowledge file was not reported"
     smoke_close_and_wait "$win" "$CLOSE_LIMIT_MS" "damaged files" || true
+    smoke_quiet_stderr "$logs" "damaged files"
     # The board relearned something, so the close replaced the damaged file by a sound one.
     "$PROBE" knowledge-keys "$kfile" >/dev/null ||
         smoke_fail "damaged files: sequences_20.json still unreadable after the close"
