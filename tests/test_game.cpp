@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <random>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -234,8 +234,16 @@ TEST(GameController, ExportWritesAReadableParseableGame) {
     EXPECT_EQ(lines[2], "Temps de réflexion: 5.0 s");
     EXPECT_EQ(lines[3], "Démarrée par: 🤖 Ordinateur");
     EXPECT_EQ(lines[4], "Joueur: Zoë the second");
-    EXPECT_TRUE(std::regex_match(lines[5], std::regex(R"(Date: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")))
-        << lines[5];
+    // "Date: YYYY-MM-DD hh:mm:ss"
+    const std::string date_form = "Date: 0000-00-00 00:00:00";
+    ASSERT_EQ(lines[5].size(), date_form.size()) << lines[5];
+    for (std::size_t i = 0; i < date_form.size(); ++i) {
+        if (date_form[i] == '0') {
+            EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(lines[5][i]))) << lines[5];
+        } else {
+            EXPECT_EQ(lines[5][i], date_form[i]) << lines[5];
+        }
+    }
     EXPECT_EQ(lines[6], "Coups: 3");
     EXPECT_EQ(lines[7], "");
     EXPECT_EQ(lines[8], "1. 🤖 Ordinateur: 2");
