@@ -89,34 +89,6 @@ if [[ -n "$game_built" && -x "$root/usr/bin/tolvane-u" ]] && smoke_start_xvfb "$
     smoke_cleanup
 fi
 
-# --- the installed layout as a normal user meets it: nothing beside the executable is writable ---
-if [[ -n "$game_built" && -x "$root/usr/bin/tolvane-u" && $(id -u) -eq 0 ]] &&
-    command -v setpriv >/dev/null && smoke_start_xvfb "$tmp"; then
-    ro=$tmp/readonly
-    DESTDIR=$ro cmake --install "$build" --prefix /usr >/dev/null 2>&1
-    chmod -R go-w "$ro"
-    chmod a+rx "$tmp"
-    mkdir -p "$tmp/nobody-cwd"
-    chmod 777 "$tmp/nobody-cwd"
-    logs=$tmp/readonly-run
-    title=$("$PROBE" json-get "$ro/usr/share/tolvane-u/locales/fr.json" app.title)
-    SMOKE_GAME_START_MS=$(smoke_now_ms)
-    (cd "$tmp/nobody-cwd" &&
-        exec setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/nonexistent \
-            "$ro/usr/bin/tolvane-u") >"$logs.out" 2>"$logs.err" &
-    SMOKE_GAME_PID=$!
-    if win=$(smoke_wait_window "$title" "$WINDOW_LIMIT_MS"); then
-        sleep 2
-        smoke_close_and_wait "$win" "$CLOSE_LIMIT_MS" "read-only install" || smoke_show_logs "$logs"
-    else
-        smoke_fail "read-only install: no window for a user who cannot write beside the executable"
-        smoke_show_logs "$logs"
-    fi
-    smoke_cleanup
-else
-    smoke_log "read-only install: not checked (needs the game, root and setpriv)"
-fi
-
 # --- the Debian package ---
 if (cd "$build" && cpack -G DEB -B "$tmp/deb") >"$tmp/cpack.log" 2>&1; then
     debs=("$tmp"/deb/tolvane-u_*.deb)
@@ -163,6 +135,35 @@ if (cd "$build" && cpack -G DEB -B "$tmp/deb") >"$tmp/cpack.log" 2>&1; then
 else
     cat "$tmp/cpack.log" >&2
     smoke_fail "cpack -G DEB failed"
+fi
+
+# --- the package's own files as a normal user meets them: nothing beside the executable is
+# writable ---
+if [[ -n "$game_built" && -n "${deb:-}" && -f "$deb" && $(id -u) -eq 0 ]] &&
+    command -v setpriv >/dev/null && smoke_start_xvfb "$tmp"; then
+    ro=$tmp/readonly
+    dpkg-deb -x "$deb" "$ro"
+    chmod -R go-w "$ro"
+    chmod a+rx "$tmp"
+    mkdir -p "$tmp/nobody-cwd"
+    chmod 777 "$tmp/nobody-cwd"
+    logs=$tmp/readonly-run
+    title=$("$PROBE" json-get "$ro/usr/share/tolvane-u/locales/fr.json" app.title)
+    SMOKE_GAME_START_MS=$(smoke_now_ms)
+    (cd "$tmp/nobody-cwd" &&
+        exec setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/nonexistent \
+            "$ro/usr/bin/tolvane-u") >"$logs.out" 2>"$logs.err" &
+    SMOKE_GAME_PID=$!
+    if win=$(smoke_wait_window "$title" "$WINDOW_LIMIT_MS"); then
+        sleep 2
+        smoke_close_and_wait "$win" "$CLOSE_LIMIT_MS" "read-only install" || smoke_show_logs "$logs"
+    else
+        smoke_fail "read-only install: no window for a user who cannot write beside the executable"
+        smoke_show_logs "$logs"
+    fi
+    smoke_cleanup
+else
+    smoke_log "read-only install: not checked (needs the game, the .deb, root and setpriv)"
 fi
 
 if [[ $SMOKE_FAILURES -ne 0 ]]; then
