@@ -358,13 +358,20 @@ Bits played_bits(const GameState& state) {
     return played;
 }
 
-// Distinct numbers within the board: what legal play can produce, as far as the search cares.
-bool well_formed(int n, const std::vector<int>& moves) {
+// Whether `moves` is a game played by the rules on a board the bit sets hold. Only such
+// positions get the exact search: on others (numbers repeated or off the board, dead primes
+// played out of turn) it can cost without bound.
+bool legal_sequence(int n, const std::vector<int>& moves) {
     if (!fast_board(n)) return false;
-    Bits seen;
+    const Board& b = board_for(n);
+    Bits played;
+    int last = 0;
     for (int m : moves) {
-        if (m < 1 || m > n || seen.test(m)) return false;
-        seen.set(m);
+        if (m < 1 || m > n || played.test(m)) return false;
+        const bool allowed = last == 0 ? m % 2 == 0 : m == 1 || tree_moves(b, played, last).test(m);
+        if (!allowed) return false;
+        played.set(m);
+        last = m;
     }
     return true;
 }
@@ -505,7 +512,6 @@ SearchResult minimax_search(const GameState& state, int max_depth) {
 EngineResult find_best_move(int grid_size, const std::vector<int>& moves, double /*time_budget*/) {
     const GameState state(moves, grid_size, Player::IA);
     const int n = grid_size;
-    const bool sound = well_formed(n, moves);
     std::vector<bool> played(static_cast<size_t>(std::max(n, 0)) + 2, false);
     for (int m : moves) {
         if (m >= 1 && m <= n) played[static_cast<size_t>(m)] = true;
@@ -521,10 +527,9 @@ EngineResult find_best_move(int grid_size, const std::vector<int>& moves, double
         if (!played[1]) return {1, -0.9, {}};
         return {std::nullopt, -1.0, {}};
     }
-    // Positions legal play cannot produce get the cheap heuristic: an exact search on them
-    // has no meaning and no bound on its cost.
+    // Positions legal play cannot produce get the cheap heuristic instead of the exact search.
     const int e = calculate_max_depth(state);
-    if (sound && e <= 10) {
+    if (e <= 10 && legal_sequence(n, moves)) {
         SearchResult r = minimax_search(state, e + 1);
         return {r.move, r.outcome == "win" ? 1.0 : -1.0, std::move(r.moves)};
     }

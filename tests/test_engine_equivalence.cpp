@@ -32,6 +32,17 @@ std::vector<V> random_positions(int n, int games, std::uint32_t seed) {
     return out;
 }
 
+}  // namespace
+
+namespace tolvane {
+void PrintTo(const EngineResult& r, std::ostream* os) {
+    *os << "move " << (r.move ? std::to_string(*r.move) : "none") << ", score " << r.score
+        << ", list " << ::testing::PrintToString(r.best_moves);
+}
+}  // namespace tolvane
+
+namespace {
+
 std::string where(int n, const V& moves) {
     return std::to_string(n) + " " + ::testing::PrintToString(moves);
 }
@@ -201,5 +212,29 @@ TEST(BadInput, FindBestMoveStaysSane) {
         }
         EXPECT_GE(r.score, -1.0);
         EXPECT_LE(r.score, 1.0);
+    }
+}
+
+// Sequences the rules do not allow (here with small depth estimates, so that a legal game
+// would get the exact search) are graded by the heuristic: an exact search there can take
+// minutes.
+TEST(BadInput, IllegalSequencesGetTheHeuristic) {
+    struct Case {
+        int n;
+        V moves;
+    };
+    const std::vector<Case> cases = {
+        {50, {29, 31, 37, 41, 43, 47, 23, 19, 17, 13, 11, 46, 38, 34, 26, 22, 44, 39, 33, 1}},
+        {30, {17, 19, 23, 29, 1}},
+        {20, {14, 7, 3, 9, 18, 6, 12}},
+        {20, {6, 3, 9, 18, 2, 4, 8, 8}},
+        {20, {4, 2, 6, 3, 21}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(where(c.n, c.moves));
+        const GameState s(c.moves, c.n);
+        ASSERT_LE(calculate_max_depth(s), 10);
+        const auto [move, grade] = literal::heuristic_move_with_score(s);
+        EXPECT_EQ(find_best_move(c.n, c.moves, 1.0), (EngineResult{move, grade, {}}));
     }
 }
