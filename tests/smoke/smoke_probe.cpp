@@ -243,7 +243,8 @@ int main(int argc, char** argv) {
     if (args.empty()) return usage();
     const std::string& cmd = args[0];
     try {
-        if (cmd == "wait-window" && args.size() == 3) return wait_window(args[1], std::stol(args[2]));
+        if (cmd == "wait-window" && args.size() == 3)
+            return wait_window(args[1], std::stol(args[2]));
         if (cmd == "titles" && args.size() == 1) return list_titles();
         if (cmd == "close" && args.size() == 2)
             return close_window(static_cast<Window>(std::stoul(args[1], nullptr, 0)));
