@@ -92,8 +92,7 @@ void build_store(KnowledgeBase& kb, int grid, std::size_t size, bool with_root =
         fill_breadth_first(kb, 100, size - BOARD_20_SHARE, with_root);
     } else {
         // Free mode needs the empty position to start from: "0" is the root alone.
-        fill_breadth_first(kb, grid, with_root ? std::max<std::size_t>(size, 1) : size,
-                           with_root);
+        fill_breadth_first(kb, grid, with_root ? std::max<std::size_t>(size, 1) : size, with_root);
     }
 }
 
@@ -137,8 +136,8 @@ void FreeMode(benchmark::State& state) {
         const auto timed_engine = [&](int g, const std::vector<int>& moves, double budget) {
             const auto start = Clock::now();
             EngineResult r = find_best_move(g, moves, budget);
-            engine_ns += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start)
-                             .count();
+            engine_ns +=
+                std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
             ++engine_calls;
             return r;
         };
@@ -151,10 +150,10 @@ void FreeMode(benchmark::State& state) {
         state.SetIterationTime(elapsed);
         state.counters["positions_per_s"] = static_cast<double>(stored) / elapsed;
         state.counters["engine_share"] = static_cast<double>(engine_ns.load()) * 1e-9 / elapsed;
-        state.counters["engine_ms_per_call"] =
-            engine_calls ? static_cast<double>(engine_ns.load()) * 1e-6 /
-                               static_cast<double>(engine_calls.load())
-                         : 0.0;
+        state.counters["engine_ms_per_call"] = engine_calls
+                                                   ? static_cast<double>(engine_ns.load()) * 1e-6 /
+                                                         static_cast<double>(engine_calls.load())
+                                                   : 0.0;
         state.counters["store"] = static_cast<double>(before);
     }
 }
@@ -182,9 +181,7 @@ void Scan(benchmark::State& state) {
     state.counters["store"] = static_cast<double>(total_entries(kb));
     state.counters["memo"] = kb.min_depth(grid);
 }
-BENCHMARK(Scan)
-    ->ArgsProduct({{20, 100}, {0, 100000, 1000000}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Scan)->ArgsProduct({{20, 100}, {0, 100000, 1000000}})->Unit(benchmark::kMillisecond);
 
 void Save(benchmark::State& state) {
     const int grid = static_cast<int>(state.range(0));

@@ -17,8 +17,8 @@
 
 namespace tolvane {
 
-using EngineFn = std::function<EngineResult(int grid_size, const std::vector<int>& moves,
-                                            double time_budget)>;
+using EngineFn =
+    std::function<EngineResult(int grid_size, const std::vector<int>& moves, double time_budget)>;
 
 class ContinuousAnalyzer {
 public:
@@ -50,8 +50,7 @@ private:
 
     void _analyze_loop();
     void _handle_urgent_request();
-    std::optional<int> _extract_best_move_from_knowledge(int grid,
-                                                         const std::vector<int>& position,
+    std::optional<int> _extract_best_move_from_knowledge(int grid, const std::vector<int>& position,
                                                          const Entry& entry);
     void _save_position(int grid, const std::vector<int>& position, const EngineResult& result);
     void _explore_freely();
@@ -70,12 +69,12 @@ private:
 
     // Everything below up to thread_ is guarded by mutex_.
     mutable std::mutex mutex_;
-    std::condition_variable answered_;  // urgent_event: an answer was delivered
-    std::condition_variable wake_;      // a request was posted, or stop
-    std::condition_variable finished_;  // the thread has left its loop
-    std::uint64_t request_number_ = 0;  // number of the latest request posted
-    std::uint64_t slot_number_ = 0;     // number of the request in the slot
-    std::uint64_t answered_number_ = 0; // number of the request urgent_result answers
+    std::condition_variable answered_;   // urgent_event: an answer was delivered
+    std::condition_variable wake_;       // a request was posted, or stop
+    std::condition_variable finished_;   // the thread has left its loop
+    std::uint64_t request_number_ = 0;   // number of the latest request posted
+    std::uint64_t slot_number_ = 0;      // number of the request in the slot
+    std::uint64_t answered_number_ = 0;  // number of the request urgent_result answers
     std::optional<int> urgent_grid_;
     std::optional<std::vector<int>> urgent_position_;  // present exactly while a request pends
     std::optional<double> urgent_time_budget_;

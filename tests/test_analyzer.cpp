@@ -127,23 +127,33 @@ TEST(AnalyzerRequests, CertainEntriesAreAnsweredFromTheStore) {
         std::optional<EngineResult> short_call;  // scripted answer of the 0.1 s engine call
     };
     const std::vector<Case> cases = {
-        {"unplayed best moves", {2, 1}, {{{2, 1}, "win", 1.0, {19, 17, 13, 11}}},
-         {19, 17, 13, 11}, false, std::nullopt},
+        {"unplayed best moves",
+         {2, 1},
+         {{{2, 1}, "win", 1.0, {19, 17, 13, 11}}},
+         {19, 17, 13, 11},
+         false,
+         std::nullopt},
         {"best moves all played: the certain winning child",
          {2, 4},
          {{{2, 4}, "win", 1.0, {2, 4}},
           {{2, 4, 2}, "lose", 1.0, {}},
           {{2, 4, 12}, "lose", 0.95, {}},
           {{2, 4, 8}, "lose", 1.0, {}}},
-         {8}, false, std::nullopt},
+         {8},
+         false,
+         std::nullopt},
         {"certain loss: any child that hands the opponent a win",
          {6, 3},
          {{{6, 3}, "lose", 1.0, {}}, {{6, 3, 9}, "win", 0.5, {}}, {{6, 3, 12}, "win", 1.0, {}}},
-         {9, 12}, true, std::nullopt},
+         {9, 12},
+         true,
+         std::nullopt},
         {"nothing usable (a won entry ignores losing children): short engine call",
          {2, 4},
          {{{2, 4}, "win", 1.0, {2}}, {{2, 4, 8}, "win", 1.0, {}}},
-         {16}, false, EngineResult{16, 1.0, {16}}},
+         {16},
+         false,
+         EngineResult{16, 1.0, {16}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,7 +306,7 @@ TEST(AnalyzerFreeMode, ScanTriesTheActiveBoardSizeFirstThenTheOthersInOrder) {
         int expected;
     };
     const std::vector<Case> cases = {
-        {30, {20, 30}, 30}, {30, {20, 40}, 20},  {30, {40, 50, 100}, 40},
+        {30, {20, 30}, 30},  {30, {20, 40}, 20},    {30, {40, 50, 100}, 40},
         {50, {40, 100}, 40}, {100, {20, 100}, 100}, {40, {30, 50}, 30},
     };
     const auto highest_dead_prime = [](int n) {

@@ -51,8 +51,7 @@ EngineResult endless_engine(int grid, const std::vector<int>& moves, double budg
 
 TEST(AnalyzerProcessEnd, ExitWhileTheAnalyserIsMidStepEndsWithStatusZero) {
     for (const bool stop_first : {false, true}) {
-        SCOPED_TRACE(stop_first ? "after stop, which gives up waiting after 2 s"
-                                : "without stop");
+        SCOPED_TRACE(stop_first ? "after stop, which gives up waiting after 2 s" : "without stop");
         testing_ai::TempDir dir;
         engine_started = false;
         const pid_t pid = fork();

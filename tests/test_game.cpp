@@ -193,8 +193,8 @@ TEST(GameController, WholeGamesAgainstTheAnalyser) {
                 winner = w;
             } else {
                 const std::vector<int> legal = f.state->get_all_legal_moves();
-                const int move = legal[std::uniform_int_distribution<std::size_t>(
-                    0, legal.size() - 1)(random)];
+                const int move =
+                    legal[std::uniform_int_distribution<std::size_t>(0, legal.size() - 1)(random)];
                 const auto [ok, w] = game.play_move(move);
                 ASSERT_TRUE(ok);
                 winner = w;
@@ -205,9 +205,9 @@ TEST(GameController, WholeGamesAgainstTheAnalyser) {
         EXPECT_TRUE(f.state->is_finished());
         // The winner is the side that played last.
         const bool first_played_last = f.state->moves().size() % 2 == 1;
-        EXPECT_EQ(*winner, first_played_last ? f.first_player
-                                             : (f.first_player == Player::IA ? Player::HUMAN
-                                                                             : Player::IA));
+        EXPECT_EQ(*winner, first_played_last
+                               ? f.first_player
+                               : (f.first_player == Player::IA ? Player::HUMAN : Player::IA));
         EXPECT_EQ(f.score.ia + f.score.human, g + 1);
         // Each position in which the computer was asked has been analysed and stored.
         for (const auto& p : asked) {

@@ -64,8 +64,8 @@ std::string Score::display_text() const {
            " : " + std::to_string(human);
 }
 
-TolvaneGame::TolvaneGame(int grid_size, double time_budget,
-                         std::optional<std::string> player_name, Player first_player) {
+TolvaneGame::TolvaneGame(int grid_size, double time_budget, std::optional<std::string> player_name,
+                         Player first_player) {
     fields_.grid_size = grid_size;
     fields_.time_budget = time_budget;
     fields_.player_name =

@@ -49,6 +49,7 @@ public:
     public:
         GameFields* operator->() { return fields_; }
         GameFields& operator*() { return *fields_; }
+
     private:
         friend class TolvaneGame;
         Locked(std::mutex& m, GameFields& f) : lock_(m), fields_(&f) {}
@@ -65,7 +66,8 @@ public:
     std::pair<std::optional<int>, std::optional<Player>> ai_move();
     bool export_game(const std::filesystem::path& path, const std::string& player_name);
 
-    // Process-wide, created by the first controller on user_data_path("knowledge"), never destroyed.
+    // Process-wide, created by the first controller on user_data_path("knowledge"), never
+    // destroyed.
     static KnowledgeBase* _kb;
     static ContinuousAnalyzer* _analyzer;
 
