@@ -16,6 +16,8 @@ namespace {
 
 // Largest board the bit sets hold (numbers are their own bit index).
 constexpr int MAX_FAST_N = 127;
+// Components up to this size are searched without the memo.
+constexpr int SMALL_COMPONENT = 2;
 
 // Inline bit count: without a popcount instruction in the target the library call is slow.
 inline int popcount64(std::uint64_t x) {
@@ -296,6 +298,21 @@ private:
         return seen;
     }
 
+    // Longest path by plain enumeration: cheaper than the memo on a few numbers.
+    int plain_longest(int last, Bits free, int cap) const {
+        int best = 0;
+        Bits moves = b_.adj[static_cast<size_t>(last)] & free;
+        while (moves.any()) {
+            const int m = moves.pop();
+            Bits rest = free;
+            rest.lo &= ~Bits::of(m).lo;
+            rest.hi &= ~Bits::of(m).hi;
+            best = std::max(best, 1 + (cap > 1 ? plain_longest(m, rest, cap - 1) : 0));
+            if (best == cap) break;
+        }
+        return best;
+    }
+
     // Longest path from `last` through its component `comp`, capped at `left`. A capped value
     // only says the path is at least that long, which the memo records.
     int longest(int last, Bits comp, int left) {
@@ -304,15 +321,7 @@ private:
         const int cap = std::min(left, size);
         if (cap <= 1) return cap;  // comp is reachable, so one step is always possible
         const Bits first = b_.adj[static_cast<size_t>(last)] & comp;
-        if (size == 2) {
-            // Two steps exactly when one neighbour of `last` leads on to the other number.
-            Bits f = first;
-            while (f.any()) {
-                const int m = f.pop();
-                if ((b_.adj[static_cast<size_t>(m)] & comp).any()) return 2;
-            }
-            return 1;
-        }
+        if (size <= SMALL_COMPONENT) return plain_longest(last, comp, cap);
         bool fresh;
         Memo::Entry& e = path_memo_.find(comp, last, fresh);
         if (!fresh) {
