@@ -292,9 +292,8 @@ TEST_F(TkLayer, DialogsGoThroughTheReplaceableCommands) {
     EXPECT_EQ(tk->get_save_file({"-title", title}), "");  // cancelled
 
     // A dialog that fails counts as "no".
-    tk->define_command("tk_messageBox", [](const Args&) -> std::string {
-        throw std::runtime_error("no display");
-    });
+    tk->define_command("tk_messageBox",
+                       [](const Args&) -> std::string { throw std::runtime_error("no display"); });
     EXPECT_FALSE(tk->ask_yes_no("t", "m"));
 
     EXPECT_TRUE(tk->open_external("/tmp/help [1].html"));

@@ -29,8 +29,7 @@ struct WorkerGate {
     std::function<void()> hook() const {
         return [entered = entered, open = open, first = first_entry_ns] {
             long long expected = 0;
-            first->compare_exchange_strong(expected,
-                                           Clock::now().time_since_epoch().count());
+            first->compare_exchange_strong(expected, Clock::now().time_since_epoch().count());
             ++*entered;
             while (!*open) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         };
@@ -102,8 +101,7 @@ TEST_F(TurnFlow, HumanWinEndsInTheVictoryDialogTwoSecondsLater) {
     const testing::DialogCall box = calls_of("tk_messageBox")[0];
     EXPECT_EQ(box.option("-type"), "yesno");
     EXPECT_EQ(box.option("-title"), T("victory.title"));
-    EXPECT_EQ(box.option("-message"),
-              T("victory.message") + "\n\n" + T("export.prompt_message"));
+    EXPECT_EQ(box.option("-message"), T("victory.message") + "\n\n" + T("export.prompt_message"));
 
     // Answered "no": the board is gone, the score and the final count stay.
     EXPECT_TRUE(ui->buttons.empty());
@@ -198,7 +196,7 @@ TEST_F(TurnFlow, AnswerForAnEarlierGameIsNeverApplied) {
 TEST_F(TurnFlow, LateResultDialogLeavesTheNewGameAlone) {
     start_human_game();
     set_position({14, 7, 1}, Player::IA, Player::HUMAN);
-    tk->call({ui->buttons[10], "invoke"});  // the human wins
+    tk->call({ui->buttons[10], "invoke"});      // the human wins
     tk->call({ui->new_game_button, "invoke"});  // and starts again at once
     const GameFields started = fields();
     ASSERT_TRUE(started.game_in_progress);

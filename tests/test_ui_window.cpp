@@ -41,9 +41,9 @@ TEST_F(MainWindow, FirstStartWithoutPreferences) {
 TEST_F(MainWindow, WidgetTreeAndMenu) {
     start_ui();
     const std::vector<std::string> packed = tk->call_list({"pack", "slaves", ui->main_frame});
-    EXPECT_EQ(packed, (std::vector<std::string>{ui->config_frame, ui->actions_frame, ui->info_label,
-                                                ui->turn_label, ui->grid_container,
-                                                ui->score_label}));
+    EXPECT_EQ(packed,
+              (std::vector<std::string>{ui->config_frame, ui->actions_frame, ui->info_label,
+                                        ui->turn_label, ui->grid_container, ui->score_label}));
     EXPECT_EQ(tk->call({ui->lang_combo, "cget", "-state"}), "readonly");
     EXPECT_EQ(tk->call({ui->grid_combo, "cget", "-values"}), "20 30 40 50 100");
     EXPECT_EQ(tk->call({ui->time_combo, "cget", "-values"}), "5s 10s 30s");
@@ -181,8 +181,8 @@ TEST_F(MainWindow, TenPointZeroAfterOneGame) {
     EXPECT_EQ(saved["last_grid"].dump(), "20");
     std::vector<std::string> keys;
     for (const auto& [k, v] : saved.items()) keys.push_back(k);
-    EXPECT_EQ(keys,
-              (std::vector<std::string>{"language", "player_name", "last_grid", "last_time_budget"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"language", "player_name", "last_grid",
+                                              "last_time_budget"}));
 
     restart();
     EXPECT_EQ(var(ui->time_budget_var), "10.0s");
@@ -195,10 +195,10 @@ TEST_F(MainWindow, ThinkingTimeTexts) {
         std::string text;
         std::optional<double> value;
     };
-    for (const Case& c : {Case{"10s", 10.0}, Case{"10.0s", 10.0}, Case{"5s", 5.0},
-                          Case{"0.2s", 0.2}, Case{"ss30s", 30.0}, Case{"abc", std::nullopt},
-                          Case{"", std::nullopt}, Case{"s", std::nullopt},
-                          Case{"1e400s", std::nullopt}}) {
+    for (const Case& c :
+         {Case{"10s", 10.0}, Case{"10.0s", 10.0}, Case{"5s", 5.0}, Case{"0.2s", 0.2},
+          Case{"ss30s", 30.0}, Case{"abc", std::nullopt}, Case{"", std::nullopt},
+          Case{"s", std::nullopt}, Case{"1e400s", std::nullopt}}) {
         EXPECT_EQ(parse_time_budget(c.text), c.value) << c.text;
     }
     EXPECT_EQ(time_budget_text(Preferences(10)), "10s");
@@ -288,11 +288,10 @@ TEST_F(MainWindow, CentringRoundsDown) {
         int sw, sh, w, h;
         std::string geometry;
     };
-    for (const Case& c : {Case{1920, 1080, 500, 700, "+710+190"},
-                          Case{1920, 1080, 2001, 700, "+-41+190"},
-                          Case{1920, 1080, 1921, 1083, "+-1+-2"},
-                          Case{1920, 1080, 501, 701, "+709+189"},
-                          Case{800, 600, 800, 600, "+0+0"}}) {
+    for (const Case& c :
+         {Case{1920, 1080, 500, 700, "+710+190"}, Case{1920, 1080, 2001, 700, "+-41+190"},
+          Case{1920, 1080, 1921, 1083, "+-1+-2"}, Case{1920, 1080, 501, 701, "+709+189"},
+          Case{800, 600, 800, 600, "+0+0"}}) {
         EXPECT_EQ(centred_geometry(c.sw, c.sh, c.w, c.h), c.geometry)
             << c.w << "x" << c.h << " on " << c.sw << "x" << c.sh;
     }
@@ -312,9 +311,9 @@ TEST_F(MainWindow, BoardLayouts) {
         int n, columns, font, width;
         bool fills;
     };
-    for (const Case& c : {Case{20, 5, 11, 5, false}, Case{30, 6, 10, 5, false},
-                          Case{40, 8, 9, 4, true}, Case{50, 10, 9, 4, true},
-                          Case{100, 10, 8, 4, true}}) {
+    for (const Case& c :
+         {Case{20, 5, 11, 5, false}, Case{30, 6, 10, 5, false}, Case{40, 8, 9, 4, true},
+          Case{50, 10, 9, 4, true}, Case{100, 10, 8, 4, true}}) {
         SCOPED_TRACE(c.n);
         nlohmann::ordered_json stored = {{"last_grid", c.n}};
         write_file(prefs_file, stored.dump());
@@ -397,10 +396,16 @@ TEST_F(MainWindow, InformationLines) {
         std::string info, turn;
     };
     const Case cases[] = {
-        {{2}, Player::IA, Player::HUMAN,
-         "🤖 " + T("game.ai") + " " + T("game.starts") + " : 2", T("game.your_turn")},
-        {{4}, Player::HUMAN, Player::IA,
-         "👤 " + T("game.you") + " " + T("game.starts") + " : 4", T("game.ai_thinking")},
+        {{2},
+         Player::IA,
+         Player::HUMAN,
+         "🤖 " + T("game.ai") + " " + T("game.starts") + " : 2",
+         T("game.your_turn")},
+        {{4},
+         Player::HUMAN,
+         Player::IA,
+         "👤 " + T("game.you") + " " + T("game.starts") + " : 4",
+         T("game.ai_thinking")},
         {{2, 4, 8}, Player::IA, Player::HUMAN, T("game.last_move") + " : 8", T("game.your_turn")},
     };
     for (const Case& c : cases) {

@@ -111,8 +111,8 @@ TolvaneUI::TolvaneUI(TkApp& tk) : root(tk) {
     const std::string player_name = stored("player_name").is_string()
                                         ? stored("player_name").get<std::string>()
                                         : T("player.default");
-    const int grid = usable_grid(stored("last_grid")) ? stored("last_grid").get<int>()
-                                                      : DEFAULT_GRID;
+    const int grid =
+        usable_grid(stored("last_grid")) ? stored("last_grid").get<int>() : DEFAULT_GRID;
     const bool time_ok = usable_time_budget(stored("last_time_budget"));
     const double time_budget =
         time_ok ? stored("last_time_budget").get<double>() : DEFAULT_TIME_BUDGET;
@@ -193,23 +193,23 @@ void TolvaneUI::_setup_window() {
     }
     for (int f = 6; f <= 12; ++f) {
         const std::string number = "Number" + std::to_string(f) + ".TButton";
-        configure(number, {"-font", font("Arial", f, true), "-padding", pad(8, 8), "-relief",
-                           "flat", "-borderwidth", 1, "-background", "white", "-foreground",
-                           "black"});
-        map(number, {"-background", Word::list({"active", "white", "pressed", "white"}),
-                     "-foreground", Word::list({"active", "black", "pressed", "black"}),
-                     "-relief", Word::list({"!disabled", "flat"}), "-borderwidth",
-                     Word::list({"!disabled", 1})});
+        configure(number,
+                  {"-font", font("Arial", f, true), "-padding", pad(8, 8), "-relief", "flat",
+                   "-borderwidth", 1, "-background", "white", "-foreground", "black"});
+        map(number,
+            {"-background", Word::list({"active", "white", "pressed", "white"}), "-foreground",
+             Word::list({"active", "black", "pressed", "black"}), "-relief",
+             Word::list({"!disabled", "flat"}), "-borderwidth", Word::list({"!disabled", 1})});
 
         const std::string playable = "Playable" + std::to_string(f) + ".TButton";
         const Word padding = f == 6 ? pad(3, 3) : f == 9 ? pad(4, 4) : pad(6, 6);
-        configure(playable, {"-font", font("Arial", f, true), "-padding", padding, "-relief",
-                             "flat", "-borderwidth", 3, "-background", "#FF8C00", "-foreground",
-                             "white"});
-        map(playable, {"-background", Word::list({"active", "#FFA500", "pressed", "#FFA500"}),
-                       "-foreground", Word::list({"active", "white", "pressed", "white"}),
-                       "-relief", Word::list({"!disabled", "flat"}), "-borderwidth",
-                       Word::list({"!disabled", 3})});
+        configure(playable,
+                  {"-font", font("Arial", f, true), "-padding", padding, "-relief", "flat",
+                   "-borderwidth", 3, "-background", "#FF8C00", "-foreground", "white"});
+        map(playable,
+            {"-background", Word::list({"active", "#FFA500", "pressed", "#FFA500"}), "-foreground",
+             Word::list({"active", "white", "pressed", "white"}), "-relief",
+             Word::list({"!disabled", "flat"}), "-borderwidth", Word::list({"!disabled", 3})});
     }
 }
 
@@ -231,8 +231,8 @@ void TolvaneUI::_create_widgets() {
     root.call({"ttk::frame", main_frame, "-style", "Game.TFrame", "-padding", 15});
     root.call({"pack", main_frame, "-fill", "both", "-expand", 1});
 
-    root.call({"ttk::labelframe", config_frame, "-text", T("config.title"), "-style",
-               "Game.TFrame", "-padding", 15});
+    root.call({"ttk::labelframe", config_frame, "-text", T("config.title"), "-style", "Game.TFrame",
+               "-padding", 15});
     root.call({"pack", config_frame, "-fill", "x", "-pady", pad(0, 15)});
 
     auto row = [this](const std::string& name) {
@@ -304,15 +304,15 @@ void TolvaneUI::_create_widgets() {
                Word::list({root.command(history_button, [this] { _open_history(); })})});
     for (const std::string& b : {new_game_button, resign_button, history_button}) pack_left(b);
 
-    root.call({"ttk::label", info_label, "-text", "", "-style", "Title.TLabel", "-justify",
-               "center"});
+    root.call(
+        {"ttk::label", info_label, "-text", "", "-style", "Title.TLabel", "-justify", "center"});
     root.call({"pack", info_label, "-pady", pad(0, 5)});
     root.call({"ttk::label", turn_label, "-text", "", "-style", "Info.TLabel"});
     root.call({"pack", turn_label, "-pady", pad(0, 15)});
     root.call({"ttk::frame", grid_container});
     root.call({"pack", grid_container, "-pady", 10, "-fill", "both", "-expand", 1});
-    root.call({"ttk::label", score_label, "-text", "", "-style", "Score.TLabel", "-justify",
-               "center"});
+    root.call(
+        {"ttk::label", score_label, "-text", "", "-style", "Score.TLabel", "-justify", "center"});
     root.call({"pack", score_label, "-fill", "x", "-pady", pad(15, 0)});
     game_frame.reset();
 }
@@ -411,8 +411,7 @@ void TolvaneUI::_on_grid_changed() {
 void TolvaneUI::_update_display() {
     const GameFields g = game->snapshot();
     const bool in_progress = g.game_in_progress;
-    const bool human_to_move =
-        in_progress && g.state && g.state->current_player() == Player::HUMAN;
+    const bool human_to_move = in_progress && g.state && g.state->current_player() == Player::HUMAN;
     const bool ai_first = g.first_player == Player::IA;
     const std::string icon = ai_first ? "\U0001F916" : "\U0001F464";
     const std::string starter = ai_first ? T("game.ai") : T("game.you");
@@ -440,8 +439,8 @@ void TolvaneUI::_update_display() {
     root.call({turn_label, "configure", "-text", turn});
 
     // 3. Score line.
-    root.call({score_label, "configure", "-text",
-               T("score.label") + " : " + g.score.display_text()});
+    root.call(
+        {score_label, "configure", "-text", T("score.label") + " : " + g.score.display_text()});
 
     // 4, 5. Action buttons and history button.
     auto enable = [this](const std::string& path, bool on) {
@@ -457,8 +456,8 @@ void TolvaneUI::_update_display() {
     if (in_progress) {
         root.call({"pack", "forget", config_frame});
     } else {
-        root.call({"pack", config_frame, "-before", actions_frame, "-fill", "x", "-pady",
-                   pad(0, 15)});
+        root.call(
+            {"pack", config_frame, "-before", actions_frame, "-fill", "x", "-pady", pad(0, 15)});
     }
 
     // 7. Board buttons.
@@ -479,8 +478,7 @@ void TolvaneUI::_update_display() {
             if (played[k]) {
                 style = "Played" + f + ".TButton";
                 on = false;
-            } else if (human_to_move &&
-                       std::binary_search(available.begin(), available.end(), k)) {
+            } else if (human_to_move && std::binary_search(available.begin(), available.end(), k)) {
                 style = (beginner ? "Playable" : "Number") + f + ".TButton";
             } else {
                 style = "Number" + f + ".TButton";
@@ -578,8 +576,7 @@ void TolvaneUI::_ai_turn(std::uint64_t game_number) {
     if (!still_current()) return;
 
     std::weak_ptr<int> token = alive_;
-    auto done = [this, token, game_number](std::optional<int> move,
-                                           std::optional<Player> winner) {
+    auto done = [this, token, game_number](std::optional<int> move, std::optional<Player> winner) {
         if (!token.lock()) return;
         ++ai_answers_received;
         _ai_move_done(move, winner, game_number);
@@ -621,9 +618,8 @@ void TolvaneUI::_game_over(std::optional<Player> winner, std::uint64_t game_numb
     const bool human_won = winner == Player::HUMAN;
     const std::string title = human_won ? T("victory.title") : T("defeat.title");
     const std::string msg = human_won ? T("victory.message") : T("defeat.message");
-    later(RESULT_PAUSE_MS, [this, title, msg, game_number] {
-        _show_game_over_dialog(title, msg, game_number);
-    });
+    later(RESULT_PAUSE_MS,
+          [this, title, msg, game_number] { _show_game_over_dialog(title, msg, game_number); });
 }
 
 void TolvaneUI::_show_game_over_dialog(const std::string& title, const std::string& msg,
