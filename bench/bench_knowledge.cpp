@@ -59,7 +59,7 @@ void generate() {
             ts += 0.0137;
             // A quarter without best moves (positions lost outright), the others with 1 to 3.
             const std::size_t nbest = n % 4;
-            if (nbest) s.flags = tolvane::kb::Slot::HAS_BEST;
+            s.shape = nbest ? tolvane::kb::Slot::USUAL_WITH_BEST : tolvane::kb::Slot::USUAL;
             for (std::size_t k = 0; k < tree.size() && k < nbest; ++k) {
                 s.best[s.nbest++] = static_cast<std::uint8_t>(tree[k]);
             }

@@ -54,9 +54,38 @@ std::size_t scan_number(std::string_view s, std::size_t p, bool& is_float) {
     return p;
 }
 
-// The usual entry straight from the text, without building a value. Returns false (and
-// leaves p alone) for anything else; the general reader then takes over.
-bool fast_entry(std::string_view s, std::size_t& p, Slot& slot) {
+constexpr std::string_view MEMBER_NAME[] = {
+    "", "outcome", "confidence", "depth_analyzed", "timestamp", "best_moves", "depth"};
+
+Slot::Member member_kind(std::string_view name) {
+    for (std::uint8_t k = Slot::OUTCOME; k <= Slot::DEPTH; ++k) {
+        if (name == MEMBER_NAME[k]) return static_cast<Slot::Member>(k);
+    }
+    return Slot::NONE;
+}
+
+// What loading adds to an entry, on the compact record: "depth_analyzed" from "depth", and
+// the current time as "timestamp". False when the result does not fit the record.
+bool bring_up_to_date(Slot& slot, long long depth, double now) {
+    if (slot.has(Slot::DEPTH)) {
+        if (!slot.has(Slot::DEPTH_ANALYZED)) {
+            slot.depth = static_cast<std::int32_t>(depth);
+            if (!slot.add(Slot::DEPTH_ANALYZED)) return false;
+        } else if (depth != slot.depth) {
+            return false;
+        }
+    }
+    if (!slot.has(Slot::TIMESTAMP)) {
+        slot.timestamp = now;
+        if (!slot.add(Slot::TIMESTAMP)) return false;
+    }
+    return true;
+}
+
+// An entry of known members straight from the text, without building a value, brought up to
+// date as loading asks. Returns false (and leaves p alone) for anything else; the general
+// reader then takes over.
+bool fast_entry(std::string_view s, std::size_t& p, Slot& slot, double now) {
     std::size_t q = p + 1;
     const auto ws = [&] {
         while (q < s.size() && is_ws(s[q])) ++q;
@@ -88,40 +117,64 @@ bool fast_entry(std::string_view s, std::size_t& p, Slot& slot) {
         q = e;
         return true;
     };
-    if (!lit("\"outcome\"") || !lit(":")) return false;
-    if (lit("\"win\"")) {
-        slot.outcome = WIN;
-    } else if (lit("\"lose\"")) {
-        slot.outcome = LOSE;
-    } else if (lit("\"unknown\"")) {
-        slot.outcome = UNKNOWN;
-    } else {
-        return false;
-    }
-    long long depth;
-    if (!lit(",") || !lit("\"confidence\"") || !lit(":") || !real(slot.confidence)) return false;
-    if (!lit(",") || !lit("\"depth_analyzed\"") || !lit(":") ||
-        !whole(INT32_MIN, INT32_MAX, depth)) {
-        return false;
-    }
-    slot.depth = static_cast<std::int32_t>(depth);
-    if (!lit(",") || !lit("\"timestamp\"") || !lit(":") || !real(slot.timestamp)) return false;
-    slot.flags = 0;
-    slot.nbest = 0;
-    if (lit(",")) {
-        if (!lit("\"best_moves\"") || !lit(":") || !lit("[")) return false;
-        slot.flags = Slot::HAS_BEST;
-        if (!lit("]")) {
-            for (;;) {
-                long long m;
-                if (slot.nbest == Slot::BEST_INLINE || !whole(0, 255, m)) return false;
-                slot.best[slot.nbest++] = static_cast<std::uint8_t>(m);
-                if (lit("]")) break;
-                if (!lit(",")) return false;
+    slot = Slot();
+    long long depth = 0;
+    if (!lit("}")) {
+        for (;;) {
+            ws();
+            if (q >= s.size() || s[q] != '"') return false;
+            const std::size_t close = s.find('"', q + 1);
+            if (close == std::string_view::npos) return false;
+            const Slot::Member kind = member_kind(s.substr(q + 1, close - q - 1));
+            q = close + 1;
+            if (kind == Slot::NONE || !lit(":")) return false;
+            long long n;
+            switch (kind) {
+                case Slot::OUTCOME:
+                    if (lit("\"win\"")) {
+                        slot.outcome = WIN;
+                    } else if (lit("\"lose\"")) {
+                        slot.outcome = LOSE;
+                    } else if (lit("\"unknown\"")) {
+                        slot.outcome = UNKNOWN;
+                    } else {
+                        return false;
+                    }
+                    break;
+                case Slot::CONFIDENCE:
+                    if (!real(slot.confidence)) return false;
+                    break;
+                case Slot::TIMESTAMP:
+                    if (!real(slot.timestamp)) return false;
+                    break;
+                case Slot::DEPTH_ANALYZED:
+                    if (!whole(INT32_MIN, INT32_MAX, n)) return false;
+                    slot.depth = static_cast<std::int32_t>(n);
+                    break;
+                case Slot::DEPTH:
+                    if (!whole(INT32_MIN, INT32_MAX, depth)) return false;
+                    break;
+                case Slot::BEST_MOVES:
+                    if (!lit("[")) return false;
+                    if (!lit("]")) {
+                        for (;;) {
+                            if (slot.nbest == Slot::BEST_INLINE || !whole(0, 255, n)) return false;
+                            slot.best[slot.nbest++] = static_cast<std::uint8_t>(n);
+                            if (lit("]")) break;
+                            if (!lit(",")) return false;
+                        }
+                    }
+                    break;
+                case Slot::NONE:
+                    return false;
             }
+            if (!slot.add(kind)) return false;
+            if (lit(",")) continue;
+            if (lit("}")) break;
+            return false;
         }
     }
-    if (!lit("}")) return false;
+    if (!bring_up_to_date(slot, depth, now)) return false;
     p = q;
     return true;
 }
@@ -133,25 +186,46 @@ void append_int(std::string& out, long long n) {
 }
 
 void append_compact_entry(std::string& out, const Slot& s) {
-    out.append("{\n      \"outcome\": \"");
-    out.append(OUTCOME_TEXT[s.outcome]);
-    out.append("\",\n      \"confidence\": ");
-    json::append_double(out, s.confidence);
-    out.append(",\n      \"depth_analyzed\": ");
-    append_int(out, s.depth);
-    out.append(",\n      \"timestamp\": ");
-    json::append_double(out, s.timestamp);
-    if (s.flags & Slot::HAS_BEST) {
-        out.append(",\n      \"best_moves\": ");
-        if (s.nbest == 0) {
-            out.append("[]");
-        } else {
-            out.push_back('[');
-            for (int i = 0; i < s.nbest; ++i) {
-                out.append(i ? ",\n        " : "\n        ");
-                append_int(out, s.best[i]);
-            }
-            out.append("\n      ]");
+    if (s.shape == 0) {
+        out.append("{}");
+        return;
+    }
+    out.push_back('{');
+    for (std::uint32_t sh = s.shape; sh; sh >>= 4) {
+        out.append(sh == s.shape ? "\n      \"" : ",\n      \"");
+        const auto kind = static_cast<Slot::Member>(sh & 15);
+        out.append(MEMBER_NAME[kind]);
+        out.append("\": ");
+        switch (kind) {
+            case Slot::OUTCOME:
+                out.push_back('"');
+                out.append(OUTCOME_TEXT[s.outcome]);
+                out.push_back('"');
+                break;
+            case Slot::CONFIDENCE:
+                json::append_double(out, s.confidence);
+                break;
+            case Slot::TIMESTAMP:
+                json::append_double(out, s.timestamp);
+                break;
+            case Slot::DEPTH_ANALYZED:
+            case Slot::DEPTH:
+                append_int(out, s.depth);
+                break;
+            case Slot::BEST_MOVES:
+                if (s.nbest == 0) {
+                    out.append("[]");
+                    break;
+                }
+                out.push_back('[');
+                for (int i = 0; i < s.nbest; ++i) {
+                    out.append(i ? ",\n        " : "\n        ");
+                    append_int(out, s.best[i]);
+                }
+                out.append("\n      ]");
+                break;
+            case Slot::NONE:
+                break;
         }
     }
     out.append("\n    }");
@@ -296,6 +370,7 @@ void Board::put(std::string_view key, json::Value general) {
     const auto gi = static_cast<std::uint32_t>(generals_.size());
     generals_.push_back(std::move(impl));
     s.flags = Slot::GENERAL;
+    s.shape = 0;
     s.nbest = 0;
     std::memcpy(s.best, &gi, sizeof gi);
 }
@@ -345,12 +420,7 @@ void Board::clear() {
 
 std::optional<Slot> compact_form(const json::Value& v) {
     using json::Value;
-    static const std::string_view NAMES[] = {"outcome", "confidence", "depth_analyzed", "timestamp",
-                                             "best_moves"};
-    if (!v.is_object() || v.items.size() < 4 || v.items.size() > 5) return std::nullopt;
-    for (std::size_t i = 0; i < v.items.size(); ++i) {
-        if (v.names[i] != NAMES[i]) return std::nullopt;
-    }
+    if (!v.is_object() || v.items.size() > Slot::MAX_MEMBERS) return std::nullopt;
     Slot s;
     const auto real = [](const Value& x, double& out) {
         if (!x.is_number() || x.is_integer_text()) return false;
@@ -364,25 +434,48 @@ std::optional<Slot> compact_form(const json::Value& v) {
         out = *n;
         return true;
     };
-    if (v.items[0].kind != Value::Kind::String) return std::nullopt;
-    const auto code = outcome_code(v.items[0].text);
-    if (!code) return std::nullopt;
-    s.outcome = *code;
-    long long depth;
-    if (!real(v.items[1], s.confidence) || !whole(v.items[2], INT32_MIN, INT32_MAX, depth) ||
-        !real(v.items[3], s.timestamp)) {
-        return std::nullopt;
-    }
-    s.depth = static_cast<std::int32_t>(depth);
-    if (v.items.size() == 5) {
-        const Value& b = v.items[4];
-        if (b.kind != Value::Kind::Array || b.items.size() > Slot::BEST_INLINE) return std::nullopt;
-        s.flags = Slot::HAS_BEST;
-        for (const Value& m : b.items) {
-            long long n;
-            if (!whole(m, 0, 255, n)) return std::nullopt;
-            s.best[s.nbest++] = static_cast<std::uint8_t>(n);
+    long long depth = 0, n = 0;
+    for (std::size_t i = 0; i < v.items.size(); ++i) {
+        const Value& x = v.items[i];
+        const Slot::Member kind = member_kind(v.names[i]);
+        switch (kind) {
+            case Slot::NONE:
+                return std::nullopt;
+            case Slot::OUTCOME: {
+                if (x.kind != Value::Kind::String) return std::nullopt;
+                const auto code = outcome_code(x.text);
+                if (!code) return std::nullopt;
+                s.outcome = *code;
+                break;
+            }
+            case Slot::CONFIDENCE:
+                if (!real(x, s.confidence)) return std::nullopt;
+                break;
+            case Slot::TIMESTAMP:
+                if (!real(x, s.timestamp)) return std::nullopt;
+                break;
+            case Slot::DEPTH_ANALYZED:
+                if (!whole(x, INT32_MIN, INT32_MAX, n)) return std::nullopt;
+                s.depth = static_cast<std::int32_t>(n);
+                break;
+            case Slot::DEPTH:
+                if (!whole(x, INT32_MIN, INT32_MAX, depth)) return std::nullopt;
+                break;
+            case Slot::BEST_MOVES:
+                if (x.kind != Value::Kind::Array || x.items.size() > Slot::BEST_INLINE) {
+                    return std::nullopt;
+                }
+                for (const Value& m : x.items) {
+                    if (!whole(m, 0, 255, n)) return std::nullopt;
+                    s.best[s.nbest++] = static_cast<std::uint8_t>(n);
+                }
+                break;
         }
+        if (!s.add(kind)) return std::nullopt;
+    }
+    // "depth" is held as the same number as "depth_analyzed".
+    if (s.has(Slot::DEPTH) && (!s.has(Slot::DEPTH_ANALYZED) || depth != s.depth)) {
+        return std::nullopt;
     }
     return s;
 }
@@ -392,18 +485,32 @@ std::string_view outcome_text(std::uint8_t code) { return OUTCOME_TEXT[code]; }
 json::Value compact_to_value(const Slot& s) {
     using json::Value;
     Value v = Value::object();
-    v.names = {"outcome", "confidence", "depth_analyzed", "timestamp"};
-    v.items.reserve(5);
-    v.items.push_back(Value::string(std::string(OUTCOME_TEXT[s.outcome])));
-    v.items.push_back(Value::number_float(s.confidence));
-    v.items.push_back(Value::number_int(s.depth));
-    v.items.push_back(Value::number_float(s.timestamp));
-    if (s.flags & Slot::HAS_BEST) {
-        Value b;
-        b.kind = Value::Kind::Array;
-        for (int i = 0; i < s.nbest; ++i) b.items.push_back(Value::number_int(s.best[i]));
-        v.names.emplace_back("best_moves");
-        v.items.push_back(std::move(b));
+    for (std::uint32_t sh = s.shape; sh; sh >>= 4) {
+        const auto kind = static_cast<Slot::Member>(sh & 15);
+        Value x;
+        switch (kind) {
+            case Slot::OUTCOME:
+                x = Value::string(std::string(OUTCOME_TEXT[s.outcome]));
+                break;
+            case Slot::CONFIDENCE:
+                x = Value::number_float(s.confidence);
+                break;
+            case Slot::TIMESTAMP:
+                x = Value::number_float(s.timestamp);
+                break;
+            case Slot::DEPTH_ANALYZED:
+            case Slot::DEPTH:
+                x = Value::number_int(s.depth);
+                break;
+            case Slot::BEST_MOVES:
+                x.kind = Value::Kind::Array;
+                for (int i = 0; i < s.nbest; ++i) x.items.push_back(Value::number_int(s.best[i]));
+                break;
+            case Slot::NONE:
+                break;
+        }
+        v.names.emplace_back(MEMBER_NAME[kind]);
+        v.items.push_back(std::move(x));
     }
     return v;
 }
@@ -449,7 +556,7 @@ std::optional<std::string> parse_file(std::string_view text, double now, Board& 
                             }
                             std::size_t p = r.pos();
                             Slot slot;
-                            if (fast_entry(text, p, slot)) {
+                            if (fast_entry(text, p, slot, now)) {
                                 r.seek(p);
                                 out.put(key, slot);
                             } else {

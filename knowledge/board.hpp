@@ -20,17 +20,34 @@ namespace kb {
 
 enum Outcome : std::uint8_t { WIN, LOSE, UNKNOWN };
 
-// One entry in the board's order. The usual entry (the four members, then best moves of at
-// most BEST_INLINE small numbers) is held inline; anything else is a general value.
+// One entry in the board's order. An entry made only of the known members (in any order,
+// each once, with their usual types, at most BEST_INLINE best moves below 256, and a "depth"
+// equal to "depth_analyzed" as loading leaves it) is held inline, its member order in
+// `shape`; anything else is a general value.
 struct Slot {
     static constexpr int BEST_INLINE = 8;
-    enum Flags : std::uint8_t { GENERAL = 1, HAS_BEST = 2 };
+    static constexpr int MAX_MEMBERS = 6;
+    enum Member : std::uint8_t {
+        NONE,
+        OUTCOME,
+        CONFIDENCE,
+        DEPTH_ANALYZED,
+        TIMESTAMP,
+        BEST_MOVES,
+        DEPTH,  // the older name of the depth, same value as DEPTH_ANALYZED
+    };
+    // Member kinds in order, 4 bits each, the first in the lowest bits.
+    static constexpr std::uint32_t USUAL =
+        OUTCOME | CONFIDENCE << 4 | DEPTH_ANALYZED << 8 | TIMESTAMP << 12;
+    static constexpr std::uint32_t USUAL_WITH_BEST = USUAL | BEST_MOVES << 16;
+    enum Flags : std::uint8_t { GENERAL = 1 };
 
     std::uint32_t key_off = 0;
     std::uint32_t key_len = 0;
     double confidence = 0;
     double timestamp = 0;
     std::int32_t depth = 0;
+    std::uint32_t shape = 0;
     std::uint8_t outcome = UNKNOWN;
     std::uint8_t flags = 0;
     std::uint8_t nbest = 0;
@@ -39,8 +56,23 @@ struct Slot {
     std::uint8_t best[BEST_INLINE] = {};
 
     bool general() const { return (flags & GENERAL) != 0; }
+    bool has(Member m) const {
+        for (std::uint32_t s = shape; s; s >>= 4) {
+            if ((s & 15) == m) return true;
+        }
+        return false;
+    }
+    // Appends a member kind; false when it is there already or there is no room.
+    bool add(Member m) {
+        if (has(m)) return false;
+        int n = 0;
+        while (n < MAX_MEMBERS && ((shape >> (4 * n)) & 15) != 0) ++n;
+        if (n == MAX_MEMBERS) return false;
+        shape |= static_cast<std::uint32_t>(m) << (4 * n);
+        return true;
+    }
 };
-static_assert(sizeof(Slot) == 40);
+static_assert(sizeof(Slot) == 48);
 
 }  // namespace kb
 

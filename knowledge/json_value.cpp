@@ -1,10 +1,11 @@
 #include "json_value.hpp"
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <locale.h>
-#include <stdlib.h>
 #include <system_error>
 
 namespace tolvane::json {

@@ -74,26 +74,34 @@ Entry Entry::make(const std::string& outcome, double confidence, long long depth
 bool Entry::is_object() const { return impl->compact || impl->value.is_object(); }
 
 std::optional<std::string> Entry::outcome() const {
-    if (impl->compact) return std::string(kb::outcome_text(impl->slot.outcome));
+    if (impl->compact) {
+        if (!impl->slot.has(kb::Slot::OUTCOME)) return std::nullopt;
+        return std::string(kb::outcome_text(impl->slot.outcome));
+    }
     const Value* v = impl->value.find("outcome");
     if (!v || v->kind != Value::Kind::String) return std::nullopt;
     return v->text;
 }
 
 double Entry::confidence() const {
-    if (impl->compact) return impl->slot.confidence;
+    if (impl->compact) return impl->slot.has(kb::Slot::CONFIDENCE) ? impl->slot.confidence : 0.0;
     const Value* v = impl->value.find("confidence");
     return v && v->is_number() ? v->as_double() : 0.0;
 }
 
 bool Entry::confidence_is_exactly_one() const {
-    if (impl->compact) return impl->slot.confidence == 1.0;
+    if (impl->compact) {
+        return impl->slot.has(kb::Slot::CONFIDENCE) && impl->slot.confidence == 1.0;
+    }
     const Value* v = impl->value.find("confidence");
     return v && v->is_number() && v->as_double() == 1.0;
 }
 
 std::optional<double> Entry::timestamp() const {
-    if (impl->compact) return impl->slot.timestamp;
+    if (impl->compact) {
+        if (!impl->slot.has(kb::Slot::TIMESTAMP)) return std::nullopt;
+        return impl->slot.timestamp;
+    }
     const Value* v = impl->value.find("timestamp");
     if (!v || !v->is_number()) return std::nullopt;
     return v->as_double();
@@ -117,9 +125,12 @@ std::vector<int> Entry::best_moves() const {
 
 bool Entry::has_member(const std::string& name) const {
     if (impl->compact) {
-        return name == "outcome" || name == "confidence" || name == "depth_analyzed" ||
-               name == "timestamp" ||
-               (name == "best_moves" && (impl->slot.flags & kb::Slot::HAS_BEST));
+        static const char* const NAMES[] = {"outcome",   "confidence", "depth_analyzed",
+                                            "timestamp", "best_moves", "depth"};
+        for (int k = kb::Slot::OUTCOME; k <= kb::Slot::DEPTH; ++k) {
+            if (name == NAMES[k - 1]) return impl->slot.has(static_cast<kb::Slot::Member>(k));
+        }
+        return false;
     }
     return impl->value.find(name) != nullptr;
 }
@@ -490,7 +501,9 @@ std::vector<Child> stored_children(const kb::Board& board, const std::vector<int
         if (!m || std::find(moves.begin(), moves.end(), *m) != moves.end()) continue;
         const kb::Slot& s = board.slot(i);
         if (!s.general()) {
-            if (s.outcome == wanted) out.push_back({*m, s.confidence});
+            if (s.has(kb::Slot::OUTCOME) && s.outcome == wanted) {
+                out.push_back({*m, s.has(kb::Slot::CONFIDENCE) ? s.confidence : 0.0});
+            }
             continue;
         }
         const Value& v = board.general(i);

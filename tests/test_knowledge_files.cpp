@@ -257,6 +257,72 @@ TEST(KnowledgeFiles, LoadingBringsEntriesUpToDate) {
         << text;
 }
 
+TEST(KnowledgeFiles, KnownMembersInAnyOrderComeBackInThatOrder) {
+    TempDir dir;
+    write_text(file20(dir), R"({"sequences": {
+        "2": {"timestamp": 1.5, "outcome": "win"},
+        "4": {"best_moves": [3], "depth_analyzed": 2, "depth": 2, "confidence": 1.0,
+              "outcome": "lose", "timestamp": 2.5},
+        "6": {"depth": 4, "best_moves": [9, 8, 7, 6, 5, 4, 3, 2, 1], "timestamp": 3.5},
+        "8": {"depth": 4, "depth_analyzed": 5, "timestamp": 4.5},
+        "10": {}}})");
+    ::testing::internal::CaptureStdout();
+    KnowledgeBase kb(dir.path());
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(kb.get(20, {2})->confidence(), 0.0);
+    EXPECT_FALSE(kb.get(20, {2})->has_member("confidence"));
+    EXPECT_TRUE(kb.get(20, {4})->has_member("depth"));
+    EXPECT_EQ(kb.get(20, {6})->best_moves(), (std::vector<int>{9, 8, 7, 6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(kb.find_winning_children(20, {}), std::vector<int>{4});
+    EXPECT_EQ(kb.find_losing_children(20, {}), std::vector<int>{2});
+    kb.save();
+    EXPECT_EQ(without_timestamps(read_text(file20(dir))), R"({
+  "grid_size": 20,
+  "sequences": {
+    "2": {
+      "timestamp": T,
+      "outcome": "win"
+    },
+    "4": {
+      "best_moves": [
+        3
+      ],
+      "depth_analyzed": 2,
+      "depth": 2,
+      "confidence": 1.0,
+      "outcome": "lose",
+      "timestamp": T
+    },
+    "6": {
+      "depth": 4,
+      "best_moves": [
+        9,
+        8,
+        7,
+        6,
+        5,
+        4,
+        3,
+        2,
+        1
+      ],
+      "timestamp": T,
+      "depth_analyzed": 4
+    },
+    "8": {
+      "depth": 4,
+      "depth_analyzed": 5,
+      "timestamp": T
+    },
+    "10": {
+      "timestamp": T
+    }
+  },
+  "total_sequences": 5
+})");
+    EXPECT_NE(read_text(file20(dir)).find("\"timestamp\": 4.5\n"), std::string::npos);
+}
+
 TEST(KnowledgeFiles, UpdateReplacesTheEntryAndKeepsItsPlace) {
     TempDir dir;
     write_text(file20(dir), R"({"sequences": {
