@@ -60,3 +60,33 @@ TEST(EquivalenceSlow, HardestBoard30Positions) {
             << ::testing::PrintToString(moves) << " fast work " << work;
     }
 }
+
+// Positions of middle cost on every board size: more than the everywhere-suite affords.
+TEST(EquivalenceSlow, MiddleCostPositions) {
+    std::mt19937 rng(31);
+    int compared = 0;
+    for (const int n : {20, 30, 40, 50, 100}) {
+        for (int g = 0; g < 400; ++g) {
+            V moves;
+            while (true) {
+                const V legal = GameState(moves, n).get_all_legal_moves();
+                if (legal.empty()) break;
+                reset_node_counts();
+                find_best_move(n, moves, 1.0);
+                const long long work = node_counts().resistance;
+                if (work >= 400 && work < 6000) {
+                    seed_random(static_cast<std::uint64_t>(compared));
+                    const EngineResult fast = find_best_move(n, moves, 1.0);
+                    seed_random(static_cast<std::uint64_t>(compared));
+                    EXPECT_EQ(fast, literal::find_best_move(n, moves, 1.0))
+                        << n << " " << ::testing::PrintToString(moves);
+                    ++compared;
+                }
+                moves.push_back(
+                    legal[std::uniform_int_distribution<size_t>(0, legal.size() - 1)(rng)]);
+            }
+        }
+    }
+    EXPECT_GT(compared, 100);
+    RecordProperty("compared", compared);
+}
