@@ -483,5 +483,14 @@ TEST_F(MainWindow, BeginnerSwitchAfterAResignationChangesTheBoardLeftOnScreen) {
     EXPECT_TRUE(instate(ui->buttons[0], "!disabled"));
 }
 
+// Last in this file: it stops the analyser of the process.
+TEST_F(MainWindow, ClosingTheWindowEndsTheLoop) {
+    start_ui();
+    tk->after(0, [this] { ui->on_closing(); });
+    tk->run();
+    EXPECT_FALSE(tk->root_exists());
+    EXPECT_FALSE(tk->quit_requested());
+}
+
 }  // namespace
 }  // namespace tolvane

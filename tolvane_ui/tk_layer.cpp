@@ -59,6 +59,10 @@ void report_to_stderr(const std::string& message) {
     std::cerr << "Tolvane-U: background error: " << message << std::endl;
 }
 
+void report_dialog_failure(const std::string& message) {
+    std::cerr << "Tolvane-U: dialog failed: " << message << std::endl;
+}
+
 int drop_posted_event(Tcl_Event* event, ClientData owner) {
     // Compare the proc first: only our own events have the owner field.
     if (event->proc != run_posted_event) return 0;
@@ -438,7 +442,7 @@ std::string TkApp::message_box(const std::vector<Word>& options) {
     words.insert(words.end(), options.begin(), options.end());
     CallResult r = try_call(words);
     if (!r.ok) {
-        report_to_stderr("tk_messageBox: " + r.value);
+        report_dialog_failure("tk_messageBox: " + r.value);
         return std::string();
     }
     return r.value;
@@ -484,7 +488,7 @@ std::string TkApp::get_save_file(const std::vector<Word>& options) {
     words.insert(words.end(), options.begin(), options.end());
     CallResult r = try_call(words);
     if (!r.ok) {
-        report_to_stderr("tk_getSaveFile: " + r.value);
+        report_dialog_failure("tk_getSaveFile: " + r.value);
         return std::string();
     }
     return r.value;
