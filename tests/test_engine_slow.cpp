@@ -88,5 +88,4 @@ TEST(EquivalenceSlow, MiddleCostPositions) {
         }
     }
     EXPECT_GT(compared, 100);
-    RecordProperty("compared", compared);
 }
