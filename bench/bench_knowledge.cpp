@@ -43,6 +43,9 @@ void generate() {
     g_dir = tmpl;
     tolvane::kb::Board board;
     board.reserve(g_entries);
+    // The same positions as an older store wrote them: "depth" and no timestamp.
+    tolvane::kb::Board older;
+    older.reserve(g_entries);
     std::vector<std::vector<int>> layer{{}};
     double ts = 1734265804.123456;
     std::size_t n = 0;
@@ -64,6 +67,10 @@ void generate() {
                 s.best[s.nbest++] = static_cast<std::uint8_t>(tree[k]);
             }
             board.put(KnowledgeBase::position_key(moves), s);
+            tolvane::kb::Slot o = s;
+            o.shape = tolvane::kb::Slot::OUTCOME | tolvane::kb::Slot::CONFIDENCE << 4 |
+                      tolvane::kb::Slot::DEPTH << 8;
+            older.put(KnowledgeBase::position_key(moves), o);
             if (n % 100003 == 0) g_sample.push_back(moves);
             ++n;
             if (next.size() < g_entries) {
@@ -79,6 +86,10 @@ void generate() {
     std::string text;
     tolvane::kb::write_file(board, GRID, text);
     std::ofstream(g_dir / "sequences_100.json", std::ios::binary) << text;
+    text.clear();
+    tolvane::kb::write_file(older, GRID, text);
+    fs::create_directories(g_dir / "older");
+    std::ofstream(g_dir / "older" / "sequences_100.json", std::ios::binary) << text;
 }
 
 // The console lines of the store go nowhere during the runs.
@@ -116,6 +127,21 @@ void BM_MemoryPerEntry(benchmark::State& state) {
             (static_cast<double>(heap_after) - static_cast<double>(heap_before)) /
             static_cast<double>(kb.count(GRID));
     }
+}
+
+// Entries in the older form are brought up to date on load and stay compact.
+void BM_LoadOlderFile(benchmark::State& state) {
+    for (auto _ : state) {
+        malloc_trim(0);
+        const long before = rss_bytes();
+        Quiet q;
+        KnowledgeBase kb(g_dir / "older");
+        malloc_trim(0);
+        state.counters["rss_bytes_per_entry"] =
+            static_cast<double>(rss_bytes() - before) / static_cast<double>(kb.count(GRID));
+    }
+    state.counters["file_MB"] =
+        static_cast<double>(fs::file_size(g_dir / "older" / "sequences_100.json")) / 1e6;
 }
 
 KnowledgeBase& shared_store() {
@@ -190,6 +216,7 @@ void BM_Snapshot(benchmark::State& state) {
 
 BENCHMARK(BM_MemoryPerEntry)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadOlderFile)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindUnanalyzedFreshMemo)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindUnanalyzedWarmMemo)->Unit(benchmark::kMillisecond);
