@@ -283,6 +283,47 @@ TEST_F(MainWindow, HostileNamesAreShownAndSavedLiterally) {
     EXPECT_TRUE(background_errors.empty());
 }
 
+TEST_F(MainWindow, HostileLocaleTextsAreShownLiterally) {
+    const std::filesystem::path marker = dir / "ran";
+    auto hostile = [&marker](const std::string& key) {
+        return "[exec touch " + marker.string() + "] " + key + " $env(HOME) { } \\ \" 🤖 %W";
+    };
+    TextMap texts;
+    for (const char* key : TEXT_KEYS) texts.emplace_back(key, hostile(key));
+    i18n().texts.emplace_back("zz", texts);
+    struct Restore {
+        ~Restore() {
+            i18n().texts.pop_back();
+            i18n().set_language("fr");
+        }
+    } restore;
+    write_file(prefs_file, R"({"language": "zz"})");
+    start_ui();
+    EXPECT_EQ(var(ui->lang_var), hostile("lang.name"));
+    EXPECT_EQ(tk->call({"wm", "title", "."}), hostile("app.title"));
+    EXPECT_EQ(text(ui->config_frame), hostile("config.title"));
+    EXPECT_EQ(text(ui->new_game_button), hostile("button.new_game"));
+    EXPECT_EQ(text(ui->history_button), hostile("button.history") + " (0)");
+    EXPECT_EQ(tk->call({ui->menu_bar, "entrycget", 0, "-label"}), hostile("menu.help"));
+    EXPECT_EQ(text(ui->info_label), hostile("game.click_new_game"));
+    start_human_game();
+    EXPECT_EQ(text(ui->info_label),
+              "👤 " + hostile("game.you") + " " + hostile("game.starts") + " !");
+    EXPECT_EQ(text(ui->turn_label), hostile("game.your_turn"));
+    // Re-labelled through the language box, whose entry is the hostile display name.
+    choose(ui->lang_combo, ui->lang_var, hostile("lang.name"));
+    EXPECT_EQ(nlohmann::ordered_json::parse(read_file(prefs_file))["language"], "zz");
+    message_box_answers = {"yes", "no"};
+    tk->call({ui->resign_button, "invoke"});
+    ASSERT_EQ(calls_of("tk_messageBox").size(), 2u);
+    EXPECT_EQ(dialogs[0].option("-title"), hostile("resign.title"));
+    EXPECT_EQ(dialogs[1].option("-message"),
+              hostile("defeat.message") + "\n\n" + hostile("export.prompt_message"));
+    tk->update();
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_TRUE(background_errors.empty());
+}
+
 TEST_F(MainWindow, CentringRoundsDown) {
     struct Case {
         int sw, sh, w, h;
