@@ -1,25 +1,194 @@
-// Placeholders until the side windows land: the entry points exist and do nothing visible.
+// The move history window.
 
 #include "side_windows.hpp"
 
+#include <charconv>
+#include <cstdio>
+
+#include "i18n.hpp"
 #include "main_window.hpp"
 
 namespace tolvane {
 
-HistoryWindow::HistoryWindow(TolvaneUI& parent, std::shared_ptr<TolvaneGame> g)
-    : parent_ui(&parent), game(std::move(g)) {}
+namespace {
 
-void HistoryWindow::update_history() {}
-void HistoryWindow::copy_history() {}
-void HistoryWindow::export_game() {}
+constexpr const char* DARK = "#2C3E50";
+
+std::string T(const char* key) { return i18n().get(key); }
+
+bool played_by_human(std::size_t index, Player first_player) {
+    const bool even = index % 2 == 0;
+    return even == (first_player == Player::HUMAN);
+}
+
+}  // namespace
+
+SideWindows& side_windows_of(TolvaneUI& ui) {
+    if (!ui.side_windows) ui.side_windows = std::make_unique<SideWindows>();
+    return *ui.side_windows;
+}
+
+std::string float_text(double value) {
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    std::string text = ec == std::errc() ? std::string(buf, end) : std::to_string(value);
+    if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
+    return text;
+}
+
+std::string history_moves_text(const std::vector<int>& moves, Player first_player) {
+    std::string text;
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        if (i > 0) text += i % 4 == 0 ? "\n\n" : "  \u2192  ";
+        char number[16];
+        std::snprintf(number, sizeof number, "%2d", moves[i]);
+        text += played_by_human(i, first_player) ? "\U0001F7E2" : "\U0001F534";
+        text += ' ';
+        text += number;
+    }
+    if (!moves.empty()) text += "  \u25C4";
+    return text;
+}
+
+std::string history_title(std::size_t move_count) {
+    if (move_count == 0) return T("button.history") + " (0)";
+    return T("button.history") + " (" + std::to_string(move_count) + " " +
+           T(move_count == 1 ? "history.move" : "history.moves") + ")";
+}
+
+std::string history_copy_text(int grid_size, double time_budget, Player first_player,
+                              const std::vector<int>& moves) {
+    const std::string you = T("game.you");
+    const std::string ai = T("game.ai");
+    std::string text = "Partie Tolvane-U (grille 1-" + std::to_string(grid_size) + ", temps " +
+                       float_text(time_budget) + "s)\n";
+    text += "D\u00e9marr\u00e9e par : " + (first_player == Player::HUMAN ? you : ai) + "\n";
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        text += "\n" + std::to_string(i + 1) + ". " +
+                (played_by_human(i, first_player) ? you : ai) + ": " + std::to_string(moves[i]);
+    }
+    return text;
+}
+
+HistoryWindow::HistoryWindow(TolvaneUI& parent, std::shared_ptr<TolvaneGame> g)
+    : parent_ui(&parent), game(std::move(g)) {
+    TkApp& tk = parent.root;
+    window = ".history" + std::to_string(++side_windows_of(parent).history_windows);
+    const std::string frame = window + ".frame";
+    const std::string heading = frame + ".heading";
+    const std::string list = frame + ".list";
+    history_text = list + ".moves";
+    const std::string legend = frame + ".legend";
+    const std::string buttons = frame + ".buttons";
+
+    std::weak_ptr<int> token = alive_;
+    auto guarded = [this, token](void (HistoryWindow::*action)()) {
+        return [this, token, action] {
+            if (token.lock()) (this->*action)();
+        };
+    };
+
+    tk.call({"toplevel", window, "-background", DARK});
+    tk.call({"wm", "title", window, T("history.title")});
+    tk.call({"wm", "geometry", window, "450x350"});
+    tk.call({"wm", "resizable", window, 1, 1});
+    tk.call({"wm", "protocol", window, "WM_DELETE_WINDOW",
+             Word::list({tk.command(window, guarded(&HistoryWindow::on_close))})});
+
+    tk.call({"ttk::frame", frame, "-style", "Game.TFrame", "-padding", 15});
+    tk.call({"pack", frame, "-fill", "both", "-expand", 1});
+    tk.call({"ttk::label", heading, "-text", T("history.title"), "-style", "Title.TLabel", "-font",
+             Word::list({"Arial", 13, "bold"})});
+    tk.call({"pack", heading, "-pady", Word::list({0, 10})});
+    tk.call({"ttk::frame", list, "-style", "Game.TFrame"});
+    tk.call({"pack", list, "-fill", "both", "-expand", 1, "-pady", 10});
+    tk.call(
+        {"ttk::label", history_text, "-style", "History.TLabel", "-justify", "left", "-text", ""});
+    tk.call({"pack", history_text, "-side", "left", "-fill", "both", "-expand", 1});
+    tk.call({"ttk::label", legend, "-text", T("history.legend"), "-style", "Info.TLabel"});
+    tk.call({"pack", legend, "-pady", 5});
+    tk.call({"ttk::frame", buttons, "-style", "Game.TFrame"});
+    tk.call({"pack", buttons, "-pady", Word::list({10, 0})});
+
+    struct ButtonSpec {
+        const char* name;
+        const char* key;
+        void (HistoryWindow::*action)();
+    };
+    for (const ButtonSpec& b : {ButtonSpec{"copy", "button.copy", &HistoryWindow::copy_history},
+                                ButtonSpec{"export", "button.export", &HistoryWindow::export_game},
+                                ButtonSpec{"close", "button.close", &HistoryWindow::on_close}}) {
+        const std::string path = buttons + "." + b.name;
+        tk.call({"ttk::button", path, "-text", T(b.key)});
+        tk.call({path, "configure", "-command", Word::list({tk.command(path, guarded(b.action))})});
+        tk.call({"pack", path, "-side", "left", "-padx", 5});
+    }
+
+    update_history();
+}
+
+void HistoryWindow::update_history() {
+    std::vector<int> moves;
+    Player first = Player::HUMAN;
+    {
+        auto f = game->locked();
+        if (f->state) moves = f->state->moves();
+        first = f->first_player;
+    }
+    TkApp& tk = parent_ui->root;
+    if (moves.empty()) {
+        tk.call({history_text, "configure", "-text", T("history.no_moves")});
+    } else {
+        tk.call({history_text, "configure", "-text", history_moves_text(moves, first)});
+    }
+    tk.call({"wm", "title", window, history_title(moves.size())});
+}
+
+void HistoryWindow::copy_history() {
+    std::string text;
+    {
+        auto f = game->locked();
+        if (!f->state) return;
+        text = history_copy_text(f->grid_size, f->time_budget, f->first_player, f->state->moves());
+    }
+    // The message box below runs a nested event loop in which this object may be dropped;
+    // from here on only locals are used.
+    TkApp& tk = parent_ui->root;
+    const std::string w = window;
+    tk.clipboard_set(text);
+    tk.try_call({"raise", w});
+    tk.try_call({"focus", "-force", w});
+    tk.try_call({"wm", "attributes", w, "-topmost", 1});
+    tk.show_info(T("history.copied_title"), T("history.copied"), w);
+    tk.try_call({"wm", "attributes", w, "-topmost", 0});
+}
+
+void HistoryWindow::export_game() {
+    TkApp& tk = parent_ui->root;
+    tk.try_call({"raise", window});
+    tk.try_call({"focus", "-force", window});
+    parent_ui->_export_game_dialog();
+}
 
 void HistoryWindow::on_close() {
+    parent_ui->root.try_call({"destroy", window});
+    // Last: this may drop the main window's reference to this object.
     if (parent_ui->history_window.get() == this) parent_ui->history_window.reset();
 }
 
-void TolvaneUI::_open_history() {}
-void TolvaneUI::_export_game_dialog() {}
-void TolvaneUI::_show_ai_stats() {}
-void TolvaneUI::_show_help() {}
+void TolvaneUI::_open_history() {
+    {
+        auto f = game->locked();
+        if (!f->game_in_progress && !f->state) return;
+    }
+    if (auto open = history_window) {
+        if (root.try_call({"raise", open->window}).ok) {
+            root.try_call({"focus", "-force", open->window});
+            return;
+        }
+        if (history_window == open) history_window.reset();
+    }
+    history_window = std::make_shared<HistoryWindow>(*this, game);
+}
 
 }  // namespace tolvane

@@ -1,22 +1,41 @@
 #pragma once
 
 // Side windows of the main window: move history, export dialog, statistics, help.
+// Everything here runs on the UI thread. The texts they show are built by the free functions
+// below, which hold no Tk state.
 
+#include <cstddef>
+#include <ctime>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "game.hpp"
+#include "knowledge_base.hpp"
 
 namespace tolvane {
 
 class TolvaneUI;
+class TkApp;
 
-// Whatever the side windows need to keep between calls (open dialogs and the like).
-struct SideWindows {};
+// Counters for unique window paths: a window that is gone never shares a path with a new one,
+// so a late call on an old path fails instead of touching the wrong window.
+struct SideWindows {
+    int history_windows = 0;
+    int export_dialogs = 0;
+    int stats_windows = 0;
+    std::string last_export_dialog;  // path of the latest export dialog
+    std::string last_stats_window;   // path of the latest statistics window
+};
+SideWindows& side_windows_of(TolvaneUI& ui);
 
 class HistoryWindow {
 public:
     HistoryWindow(TolvaneUI& parent_ui, std::shared_ptr<TolvaneGame> game);
+    HistoryWindow(const HistoryWindow&) = delete;
+    HistoryWindow& operator=(const HistoryWindow&) = delete;
 
     TolvaneUI* parent_ui;
     std::shared_ptr<TolvaneGame> game;
@@ -27,6 +46,57 @@ public:
     void copy_history();
     void export_game();
     void on_close();
+
+private:
+    // Callbacks of the window hold a weak reference: they do nothing once this object is gone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
+
+// --- Move history texts ---
+
+// "🟢  2  →  🔴  4 ..." four items a line, an empty line between lines, "  ◄" at the end.
+// Empty for no moves.
+std::string history_moves_text(const std::vector<int>& moves, Player first_player);
+// "{button.history} (5 {history.moves})", or "{button.history} (0)" for no moves.
+std::string history_title(std::size_t move_count);
+// The plain-text game put on the clipboard.
+std::string history_copy_text(int grid_size, double time_budget, Player first_player,
+                              const std::vector<int>& moves);
+// Shortest text that reads back the same, with ".0" on whole values: 30.0, 7.5.
+std::string float_text(double value);
+
+// --- Export dialog ---
+
+// The name written into the export: trimmed, "Joueur" when nothing is left.
+std::string export_player_name(const std::string& field_text);
+// "tolvane_%Y%m%d_%H%M%S.txt" in local time.
+std::string export_initial_file(std::time_t now);
+
+// --- Knowledge statistics ---
+
+struct BoardStats {
+    std::size_t total = 0;
+    std::size_t certain = 0;  // confidence exactly 1
+    std::size_t wins = 0;     // certain and "win"
+    std::size_t losses = 0;   // certain and "lose"
+    // Largest timestamp among the entries that are objects (missing counts as 0); none when
+    // no entry is an object.
+    std::optional<double> last_update;
+};
+BoardStats board_stats(const std::vector<KeyedEntry>& entries);
+// The six cells of a row: the board size, then the figures or five dashes for an empty board.
+std::vector<std::string> stats_row(int grid_size, const BoardStats& stats);
+// "%d/%m/%Y %H:%M" in local time; "-" for a time that cannot be shown.
+std::string stats_time_text(double timestamp);
+// Builds one statistics window over `kb` (none: every board empty). Returns its path.
+std::string show_stats_window(TkApp& tk, const KnowledgeBase* kb, const std::string& path);
+
+// --- Help ---
+
+// Starts `program` (looked up on PATH) with `args`, no shell, standard output and error on
+// /dev/null. Not waited for; a detached thread reaps it. False when it cannot be started.
+bool spawn_detached(const std::string& program, const std::vector<std::string>& args);
+// Shows the help page of the current language, or the help message box when it has none.
+void show_help(TkApp& tk);
 
 }  // namespace tolvane

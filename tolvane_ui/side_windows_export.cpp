@@ -1,0 +1,148 @@
+// The export dialog: a player name, the save-file dialog, and the controller writing the file.
+
+#include <filesystem>
+
+#include "i18n.hpp"
+#include "main_window.hpp"
+#include "side_windows.hpp"
+
+namespace tolvane {
+
+namespace {
+
+constexpr const char* DARK = "#2C3E50";
+constexpr const char* DEFAULT_EXPORT_NAME = "Joueur";
+
+std::string T(const char* key) { return i18n().get(key); }
+
+struct ExportDialog {
+    TkApp* tk = nullptr;
+    std::shared_ptr<TolvaneGame> game;
+    std::string window;
+    std::string name_var;  // Tcl variable of the name field
+    bool busy = false;     // inside the save-file dialog or a message box
+    bool closed = false;
+
+    void close() {
+        if (closed) return;
+        closed = true;
+        tk->try_call({"destroy", window});
+        tk->try_call({"unset", "-nocomplain", name_var});
+    }
+
+    void do_export() {
+        // The dialogs below run nested event loops; a second Return meanwhile is ignored.
+        if (busy || closed) return;
+        busy = true;
+        const std::string name = export_player_name(tk->get_var(name_var));
+        const std::string chosen = tk->get_save_file(
+            {"-parent", window, "-defaultextension", ".txt", "-filetypes",
+             Word::list({Word::list({"Text files", "*.txt"}), Word::list({"All files", "*.*"})}),
+             "-initialfile", export_initial_file(std::time(nullptr))});
+        if (chosen.empty() || closed) {
+            busy = false;
+            return;
+        }
+        // The chosen text is a file name and nothing else.
+        const bool written = game->export_game(std::filesystem::path(chosen), name);
+        if (written) {
+            tk->show_info(T("export.success_title"), T("export.success"), window);
+            close();
+        } else {
+            tk->show_error(T("export.error_title"), T("export.error"), window);
+        }
+        busy = false;
+    }
+};
+
+// Grabs as soon as the dialog can take the grab (an unmapped window cannot).
+void grab_when_mapped(TkApp& tk, const std::string& window) {
+    if (tk.try_call({"grab", "set", window}).ok) return;
+    tk.call({"bind", window, "<Map>", Word::list({tk.command(window, [&tk, window] {
+                 tk.try_call({"grab", "set", window});
+             })})});
+}
+
+}  // namespace
+
+std::string export_player_name(const std::string& field_text) {
+    const char* blanks = " \t\n\r\f\v";
+    const auto first = field_text.find_first_not_of(blanks);
+    if (first == std::string::npos) return DEFAULT_EXPORT_NAME;
+    const auto last = field_text.find_last_not_of(blanks);
+    return field_text.substr(first, last - first + 1);
+}
+
+std::string export_initial_file(std::time_t now) {
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[64];
+    const std::size_t n = std::strftime(buf, sizeof buf, "%Y%m%d_%H%M%S", &local);
+    return "tolvane_" + std::string(buf, n) + ".txt";
+}
+
+void TolvaneUI::_export_game_dialog() {
+    SideWindows& side = side_windows_of(*this);
+    auto dialog = std::make_shared<ExportDialog>();
+    dialog->tk = &root;
+    dialog->game = game;
+    const int serial = ++side.export_dialogs;
+    dialog->window = ".export" + std::to_string(serial);
+    dialog->name_var = "::tolvane::export_name" + std::to_string(serial);
+    side.last_export_dialog = dialog->window;
+
+    const std::string& w = dialog->window;
+    const std::string frame = w + ".frame";
+    const std::string label = frame + ".label";
+    const std::string entry = frame + ".entry";
+    const std::string buttons = frame + ".buttons";
+    const std::string cancel = buttons + ".cancel";
+    const std::string ok = buttons + ".export";
+
+    root.set_var(dialog->name_var, root.get_var(player_name_var));
+
+    root.call({"toplevel", w, "-background", DARK});
+    root.call({"wm", "title", w, T("export.title")});
+    root.call({"wm", "geometry", w, "380x150"});
+    root.call({"wm", "resizable", w, 0, 0});
+    root.call({"wm", "transient", w, "."});
+    root.call({"wm", "protocol", w, "WM_DELETE_WINDOW",
+               Word::list({root.command(w, [dialog] { dialog->close(); })})});
+
+    root.call({"ttk::frame", frame, "-style", "Game.TFrame", "-padding", 20});
+    root.call({"pack", frame, "-fill", "both", "-expand", 1});
+    root.call({"ttk::label", label, "-text", T("export.player_name"), "-style", "Title.TLabel"});
+    root.call({"pack", label, "-pady", Word::list({0, 10})});
+    root.call({"ttk::entry", entry, "-textvariable", dialog->name_var, "-width", 35, "-font",
+               Word::list({"Arial", 11})});
+    root.call({"pack", entry, "-pady", Word::list({0, 20})});
+    root.call({"ttk::frame", buttons, "-style", "Game.TFrame"});
+    root.call({"pack", buttons});
+
+    const std::string do_export = root.command(w, [dialog] { dialog->do_export(); });
+    const std::string do_cancel = root.command(w, [dialog] { dialog->close(); });
+    struct ButtonSpec {
+        std::string path;
+        const char* key;
+        Word font;
+        const char* background;
+        std::string command;
+    };
+    for (const ButtonSpec& b :
+         {ButtonSpec{cancel, "button.cancel", Word::list({"Arial", 10}), "#E74C3C", do_cancel},
+          ButtonSpec{ok, "button.export", Word::list({"Arial", 10, "bold"}), "#27AE60",
+                     do_export}}) {
+        root.call({"button",      b.path,  "-text",       T(b.key),
+                   "-font",       b.font,  "-background", b.background,
+                   "-foreground", "white", "-padx",       20,
+                   "-pady",       8,       "-relief",     "raised",
+                   "-cursor",     "hand2", "-command",    Word::list({b.command})});
+        root.call({"pack", b.path, "-side", "left", "-padx", 5});
+    }
+    root.call({"bind", entry, "<Return>", Word::list({do_export})});
+
+    grab_when_mapped(root, w);
+    root.call({"focus", entry});
+}
+
+}  // namespace tolvane

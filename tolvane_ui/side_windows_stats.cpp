@@ -1,0 +1,130 @@
+// The knowledge statistics window: one row of figures per board size.
+
+#include <cmath>
+#include <ctime>
+#include <limits>
+
+#include "analyzer.hpp"
+#include "i18n.hpp"
+#include "main_window.hpp"
+#include "side_windows.hpp"
+
+namespace tolvane {
+
+namespace {
+
+constexpr int GRID_SIZES[] = {20, 30, 40, 50, 100};
+constexpr const char* HEADERS[] = {"Grille",    "Total",     "Certaines",
+                                   "Gagnantes", "Perdantes", "Derni\u00e8re MAJ"};
+
+std::string T(const char* key) { return i18n().get(key); }
+
+}  // namespace
+
+BoardStats board_stats(const std::vector<KeyedEntry>& entries) {
+    BoardStats stats;
+    stats.total = entries.size();
+    for (const auto& [key, entry] : entries) {
+        if (!entry.is_object()) continue;
+        const double stamp = entry.timestamp().value_or(0.0);
+        if (!stats.last_update || stamp > *stats.last_update) stats.last_update = stamp;
+        if (!entry.confidence_is_exactly_one()) continue;
+        ++stats.certain;
+        const std::optional<std::string> outcome = entry.outcome();
+        if (outcome == "win") ++stats.wins;
+        if (outcome == "lose") ++stats.losses;
+    }
+    return stats;
+}
+
+std::string stats_time_text(double timestamp) {
+    // A hand-edited file may hold any number; what time_t cannot hold is not a date.
+    if (!std::isfinite(timestamp) || timestamp < -1e15 || timestamp > 1e15) return "-";
+    const std::time_t seconds = static_cast<std::time_t>(std::floor(timestamp));
+    std::tm local{};
+    if (localtime_r(&seconds, &local) == nullptr) return "-";
+    char buf[64];
+    const std::size_t n = std::strftime(buf, sizeof buf, "%d/%m/%Y %H:%M", &local);
+    return n == 0 ? std::string("-") : std::string(buf, n);
+}
+
+std::vector<std::string> stats_row(int grid_size, const BoardStats& stats) {
+    if (stats.total == 0) return {std::to_string(grid_size), "-", "-", "-", "-", "-"};
+    return {std::to_string(grid_size),
+            std::to_string(stats.total),
+            std::to_string(stats.certain),
+            std::to_string(stats.wins),
+            std::to_string(stats.losses),
+            stats.last_update ? stats_time_text(*stats.last_update) : std::string("-")};
+}
+
+std::string show_stats_window(TkApp& tk, const KnowledgeBase* kb, const std::string& w) {
+    // One board at a time, each from its own copy: the analyser keeps writing meanwhile.
+    std::vector<std::vector<std::string>> rows;
+    bool any_entry = false;
+    for (int grid : GRID_SIZES) {
+        BoardStats stats;
+        if (kb != nullptr) stats = board_stats(kb->grid_snapshot(grid));
+        any_entry = any_entry || stats.total > 0;
+        rows.push_back(stats_row(grid, stats));
+    }
+
+    const std::string frame = w + ".frame";
+    const std::string table = frame + ".table";
+    tk.call({"toplevel", w});
+    tk.call({"wm", "title", w, T("stats.title")});
+    tk.call({"wm", "geometry", w, "820x420"});
+    tk.call({"wm", "resizable", w, 1, 1});
+
+    tk.call({"frame", frame, "-borderwidth", 0});
+    tk.call({"pack", frame, "-fill", "both", "-expand", 1, "-padx", 25, "-pady", 25});
+    tk.call({"label", frame + ".header", "-text", T("stats.header"), "-font",
+             Word::list({"Arial", 16, "bold"})});
+    tk.call({"pack", frame + ".header", "-pady", Word::list({0, 20})});
+    tk.call({"frame", table});
+    tk.call({"pack", table, "-fill", "both", "-expand", 1, "-pady", Word::list({0, 15})});
+
+    for (int column = 0; column < 6; ++column) {
+        const std::string cell = table + ".h" + std::to_string(column);
+        tk.call({"label", cell, "-text", HEADERS[column], "-font",
+                 Word::list({"Courier", 10, "bold"}), "-justify", "center", "-padx", 15, "-pady", 4,
+                 "-relief", "ridge", "-borderwidth", 1});
+        tk.call({"grid", cell, "-row", 0, "-column", column, "-sticky", "ew", "-padx", 2, "-pady",
+                 Word::list({0, 3})});
+    }
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (int column = 0; column < 6; ++column) {
+            const std::string cell =
+                table + ".c" + std::to_string(r + 1) + "_" + std::to_string(column);
+            tk.call({"label", cell, "-text", rows[r][static_cast<std::size_t>(column)], "-font",
+                     Word::list({"Courier", 10}), "-justify", "center", "-padx", 15, "-pady", 5,
+                     "-relief", "flat", "-borderwidth", 1});
+            tk.call({"grid", cell, "-row", static_cast<int>(r + 1), "-column", column, "-sticky",
+                     "ew", "-padx", 2, "-pady", 2});
+        }
+    }
+
+    if (!any_entry) {
+        tk.call({"label", frame + ".no_data", "-text", T("stats.no_data"), "-font",
+                 Word::list({"Arial", 11}), "-justify", "center"});
+        tk.call({"pack", frame + ".no_data", "-pady", 40});
+    }
+    tk.call({"label", frame + ".info", "-text", T("stats.info"), "-font",
+             Word::list({"Arial", 9, "italic"})});
+    tk.call({"pack", frame + ".info", "-pady", Word::list({10, 15})});
+    tk.call({"button", frame + ".close", "-text", T("button.close"), "-font",
+             Word::list({"Arial", 11}), "-padx", 20, "-pady", 8, "-cursor", "hand2", "-command",
+             Word::list({"destroy", w})});
+    tk.call({"pack", frame + ".close", "-pady", 10});
+    return w;
+}
+
+void TolvaneUI::_show_ai_stats() {
+    SideWindows& side = side_windows_of(*this);
+    const std::string path = ".stats" + std::to_string(++side.stats_windows);
+    const KnowledgeBase* kb =
+        TolvaneGame::_analyzer != nullptr ? &TolvaneGame::_analyzer->knowledge : nullptr;
+    side.last_stats_window = show_stats_window(root, kb, path);
+}
+
+}  // namespace tolvane
