@@ -28,3 +28,11 @@ endif()
 if(TARGET test_ui_turns)
   gtest_discover_tests(test_ui_turns DISCOVERY_TIMEOUT 60 PROPERTIES LABELS threads)
 endif()
+
+# The missing-locale warning of a real start, watched from outside.
+if(TARGET tolvane-u AND TARGET smoke_probe)
+  add_test(NAME ui.startup_warning
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui_startup_warning.sh $<TARGET_FILE:tolvane-u>
+                   $<TARGET_FILE:smoke_probe> ${PROJECT_SOURCE_DIR}/locales)
+  set_tests_properties(ui.startup_warning PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+endif()
