@@ -8,3 +8,10 @@ if(TARGET tolvane-u AND TARGET smoke_probe)
     USES_TERMINAL
     VERBATIM)
 endif()
+
+# UI-thread costs (needs a display): xvfb-run -a <dir>/bench/bench_ui
+if(TARGET tolvane_window AND TARGET tolvane_controller)
+  add_executable(bench_ui ${CMAKE_CURRENT_SOURCE_DIR}/bench_ui.cpp)
+  target_compile_definitions(bench_ui PRIVATE TOLVANE_BENCH_RESOURCE_BASE="${PROJECT_SOURCE_DIR}")
+  target_link_libraries(bench_ui PRIVATE tolvane_window benchmark::benchmark)
+endif()

@@ -391,6 +391,7 @@ void TolvaneUI::_create_game_grid() {
     });
 
     buttons.clear();
+    button_looks_.clear();
     const std::string style = "Number" + std::to_string(current_font_size) + ".TButton";
     for (int k = 1; k <= n; ++k) {
         const std::string path = TkApp::child_path(frame, "n" + std::to_string(k));
@@ -484,8 +485,16 @@ void TolvaneUI::_update_display() {
                 style = "Number" + f + ".TButton";
                 on = !beginner;
             }
+            // Re-styling an unchanged button still costs a relayout: skip those.
+            std::string look = style + (on ? "+" : "-");
+            if (static_cast<std::size_t>(k) <= button_looks_.size() &&
+                button_looks_[k - 1] == look) {
+                continue;
+            }
             root.call({b, "configure", "-text", k, "-style", style});
             enable(b, on);
+            if (button_looks_.size() != buttons.size()) button_looks_.assign(buttons.size(), "");
+            button_looks_[k - 1] = std::move(look);
         }
     }
 
@@ -533,6 +542,7 @@ void TolvaneUI::_start_new_game() {
     for (int k = 1; k <= grid_size && k <= static_cast<int>(buttons.size()); ++k) {
         root.call({buttons[k - 1], "state", "!disabled"});
         root.call({buttons[k - 1], "configure", "-text", k, "-style", style});
+        if (static_cast<std::size_t>(k) <= button_looks_.size()) button_looks_[k - 1] = style + "+";
     }
     if (!game->new_game()) return;
     _update_display();
@@ -634,6 +644,7 @@ void TolvaneUI::_show_game_over_dialog(const std::string& title, const std::stri
     root.call({"pack", "forget", grid_container});
     game_frame.reset();
     buttons.clear();
+    button_looks_.clear();
     close_history_window();
 }
 

@@ -150,6 +150,8 @@ private:
     std::string language_code_for(const std::string& display_name);
 
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    // Style and state last given to each board button, "" when unknown.
+    std::vector<std::string> button_looks_;
     int menu_serial_ = 0;
 };
 
