@@ -185,7 +185,37 @@ void append_int(std::string& out, long long n) {
     out.append(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
+void append_best(std::string& out, const Slot& s) {
+    if (s.nbest == 0) {
+        out.append("[]");
+        return;
+    }
+    out.push_back('[');
+    for (int i = 0; i < s.nbest; ++i) {
+        out.append(i ? ",\n        " : "\n        ");
+        append_int(out, s.best[i]);
+    }
+    out.append("\n      ]");
+}
+
 void append_compact_entry(std::string& out, const Slot& s) {
+    // The entries the store writes itself, straight.
+    if (s.shape == Slot::USUAL || s.shape == Slot::USUAL_WITH_BEST) {
+        out.append("{\n      \"outcome\": \"");
+        out.append(OUTCOME_TEXT[s.outcome]);
+        out.append("\",\n      \"confidence\": ");
+        json::append_double(out, s.confidence);
+        out.append(",\n      \"depth_analyzed\": ");
+        append_int(out, s.depth);
+        out.append(",\n      \"timestamp\": ");
+        json::append_double(out, s.timestamp);
+        if (s.shape == Slot::USUAL_WITH_BEST) {
+            out.append(",\n      \"best_moves\": ");
+            append_best(out, s);
+        }
+        out.append("\n    }");
+        return;
+    }
     if (s.shape == 0) {
         out.append("{}");
         return;
@@ -213,16 +243,7 @@ void append_compact_entry(std::string& out, const Slot& s) {
                 append_int(out, s.depth);
                 break;
             case Slot::BEST_MOVES:
-                if (s.nbest == 0) {
-                    out.append("[]");
-                    break;
-                }
-                out.push_back('[');
-                for (int i = 0; i < s.nbest; ++i) {
-                    out.append(i ? ",\n        " : "\n        ");
-                    append_int(out, s.best[i]);
-                }
-                out.append("\n      ]");
+                append_best(out, s);
                 break;
             case Slot::NONE:
                 break;
