@@ -385,6 +385,15 @@ bool legal_sequence(int n, const std::vector<int>& moves) {
     return true;
 }
 
+// Resistance depths of the children of the root, all at depth 0 and sharing one memo.
+std::vector<int> child_resistance(Search& search, Bits played, const std::vector<int>& tree,
+                                  int bound) {
+    std::vector<int> depths;
+    depths.reserve(tree.size());
+    for (int m : tree) depths.push_back(search.resistance(played | Bits::of(m), m, bound));
+    return depths;
+}
+
 bool fast_bounds(double alpha, double beta) { return alpha <= 0.0 && beta >= 1.0; }
 
 }  // namespace
@@ -504,10 +513,12 @@ SearchResult minimax_search(const GameState& state, int max_depth) {
         if (search.win(played | Bits::of(m), m, 0, max_depth, false)) winning.push_back(m);
     }
     if (!winning.empty()) return {random_choice(winning), "win", winning};
+    const std::vector<int> depths = child_resistance(search, played, tree, LOSING_DEPTH);
     int best = -1;
     std::vector<int> kept;
-    for (int m : tree) {
-        const int d = search.resistance(played | Bits::of(m), m, LOSING_DEPTH);
+    for (size_t i = 0; i < tree.size(); ++i) {
+        const int m = tree[i];
+        const int d = depths[i];
         if (d > best) {
             best = d;
             kept = {m};
@@ -544,6 +555,20 @@ EngineResult find_best_move(int grid_size, const std::vector<int>& moves, double
     }
     const auto [move, grade] = heuristic_move_with_score(state);
     return {move, grade, std::vector<int>{}};
+}
+
+std::vector<int> resistance_depths(const GameState& state, int bound) {
+    const std::vector<int> tree = state.available_moves();
+    if (!fast_board(state.max_n())) {
+        std::vector<int> depths;
+        for (int m : tree) {
+            depths.push_back(
+                literal::minimax_losing_depth(state.copy_with_move(m, Player::HUMAN), 0, bound));
+        }
+        return depths;
+    }
+    Search search(board_for(state.max_n()));
+    return child_resistance(search, played_bits(state), tree, bound);
 }
 
 NodeCounts node_counts() { return counts; }

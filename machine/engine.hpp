@@ -47,6 +47,10 @@ bool minimax_alpha_beta(const GameState& state, int depth, int max_depth, double
                         bool is_maximizing);
 int minimax_losing_depth(const GameState& state, int depth, int max_depth);
 
+// Resistance depth of the child of each tree move (ascending), at depth 0 with the given
+// bound, as the root search computes them with LOSING_DEPTH.
+std::vector<int> resistance_depths(const GameState& state, int bound);
+
 // Search steps of the fast engine on this thread since the last reset (diagnostics only).
 NodeCounts node_counts();
 void reset_node_counts();

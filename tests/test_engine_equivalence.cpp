@@ -120,6 +120,46 @@ TEST(Equivalence, SearchesWithSmallBounds) {
     }
 }
 
+// The children of one root share the memo at the same depth: with a bound small enough to
+// cut their lines, a value cut at one depth must not stand for another.
+TEST(Equivalence, ChildrenOfOneRootWithSmallBounds) {
+    struct Case {
+        int n;
+        V moves;
+        int bound;
+        V depths;
+    };
+    // Found against a memo that took a cut value for exact: the third child got 4.
+    const std::vector<Case> cases = {
+        {40, {32, 30, 16, 27, 6, 36, 9, 25, 2, 40, 17, 7}, 5, {5, 5, 5, 5}},
+        {40, {14, 35, 3, 7, 24, 11, 8, 4, 32, 12, 2, 34, 27, 17, 20, 13, 26, 18}, 6, {5, 6, 6}},
+    };
+    for (const auto& c : cases) {
+        const GameState s(c.moves, c.n);
+        EXPECT_EQ(resistance_depths(s, c.bound), c.depths) << where(c.n, c.moves);
+        V reference;
+        for (int m : s.available_moves()) {
+            reference.push_back(
+                literal::minimax_losing_depth(s.copy_with_move(m, Player::HUMAN), 0, c.bound));
+        }
+        EXPECT_EQ(reference, c.depths) << where(c.n, c.moves);
+    }
+    std::mt19937 rng(17);
+    for (const int n : SIZES) {
+        for (const V& moves : random_positions(n, 20, 5000u + static_cast<unsigned>(n))) {
+            const GameState s(moves, n);
+            const int left = n - static_cast<int>(moves.size());
+            const int bound = std::uniform_int_distribution<int>(1, left > 16 ? 2 : 8)(rng);
+            V expected;
+            for (int m : s.available_moves()) {
+                expected.push_back(
+                    literal::minimax_losing_depth(s.copy_with_move(m, Player::HUMAN), 0, bound));
+            }
+            ASSERT_EQ(resistance_depths(s, bound), expected) << where(n, moves) << " " << bound;
+        }
+    }
+}
+
 // Positions legal play cannot reach: every dead prime gone while 1 is still unplayed (a move
 // to 1 can then start a long line), a move to 1 with the dead primes gone, and odd bounds.
 TEST(Equivalence, UnreachablePositions) {
