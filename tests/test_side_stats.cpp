@@ -140,6 +140,11 @@ TEST_F(StatsWindowTest, EmptyStoreShowsDashesThenTheNoDataText) {
                   (std::vector<std::string>{"header", "table", "no_data", "info", "close"}));
         EXPECT_EQ(text(w + ".frame.no_data"), T("stats.no_data"));
         EXPECT_EQ(text(w + ".frame.info"), T("stats.info"));
+        // 820 wide, and tall enough for the close button below the no-data text.
+        tk->update();
+        EXPECT_EQ(tk->call({"winfo", "width", w}), "820");
+        EXPECT_GE(std::stoi(tk->call({"winfo", "height", w})),
+                  std::max(420, std::stoi(tk->call({"winfo", "reqheight", w}))));
         tk->call({w + ".frame.close", "invoke"});
         EXPECT_FALSE(tk->window_exists(w));
     }

@@ -102,8 +102,9 @@ HistoryWindow::HistoryWindow(TolvaneUI& parent, std::shared_ptr<TolvaneGame> g)
     tk.call({"pack", heading, "-pady", Word::list({0, 10})});
     tk.call({"ttk::frame", list, "-style", "Game.TFrame"});
     tk.call({"pack", list, "-fill", "both", "-expand", 1, "-pady", 10});
-    tk.call(
-        {"ttk::label", history_text, "-style", "History.TLabel", "-justify", "left", "-text", ""});
+    // Anchored top left: the list grows downwards from the first move.
+    tk.call({"ttk::label", history_text, "-style", "History.TLabel", "-justify", "left", "-anchor",
+             "nw", "-text", ""});
     tk.call({"pack", history_text, "-side", "left", "-fill", "both", "-expand", 1});
     tk.call({"ttk::label", legend, "-text", T("history.legend"), "-style", "Info.TLabel"});
     tk.call({"pack", legend, "-pady", 5});

@@ -1,5 +1,6 @@
 // The knowledge statistics window: one row of figures per board size.
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -14,6 +15,9 @@ namespace tolvane {
 namespace {
 
 constexpr int GRID_SIZES[] = {20, 30, 40, 50, 100};
+constexpr int WIDTH = 820;
+constexpr int HEIGHT = 420;
+constexpr int INFO_WRAP = WIDTH - 2 * 25 - 20;
 constexpr const char* HEADERS[] = {"Grille",    "Total",     "Certaines",
                                    "Gagnantes", "Perdantes", "Derni\u00e8re MAJ"};
 
@@ -73,7 +77,6 @@ std::string show_stats_window(TkApp& tk, const KnowledgeBase* kb, const std::str
     const std::string table = frame + ".table";
     tk.call({"toplevel", w});
     tk.call({"wm", "title", w, T("stats.title")});
-    tk.call({"wm", "geometry", w, "820x420"});
     tk.call({"wm", "resizable", w, 1, 1});
 
     tk.call({"frame", frame, "-borderwidth", 0});
@@ -83,6 +86,8 @@ std::string show_stats_window(TkApp& tk, const KnowledgeBase* kb, const std::str
     tk.call({"pack", frame + ".header", "-pady", Word::list({0, 20})});
     tk.call({"frame", table});
     tk.call({"pack", table, "-fill", "both", "-expand", 1, "-pady", Word::list({0, 15})});
+    // Under the centred heading rather than in the left corner.
+    tk.call({"grid", "anchor", table, "n"});
 
     for (int column = 0; column < 6; ++column) {
         const std::string cell = table + ".h" + std::to_string(column);
@@ -109,13 +114,20 @@ std::string show_stats_window(TkApp& tk, const KnowledgeBase* kb, const std::str
                  Word::list({"Arial", 11}), "-justify", "center"});
         tk.call({"pack", frame + ".no_data", "-pady", 40});
     }
+    // Wrapped: on one line the text runs past both edges of the window.
     tk.call({"label", frame + ".info", "-text", T("stats.info"), "-font",
-             Word::list({"Arial", 9, "italic"})});
+             Word::list({"Arial", 9, "italic"}), "-wraplength", INFO_WRAP, "-justify", "center"});
     tk.call({"pack", frame + ".info", "-pady", Word::list({10, 15})});
     tk.call({"button", frame + ".close", "-text", T("button.close"), "-font",
              Word::list({"Arial", 11}), "-padx", 20, "-pady", 8, "-cursor", "hand2", "-command",
              Word::list({"destroy", w})});
     tk.call({"pack", frame + ".close", "-pady", 10});
+
+    // 820x420, unless the contents need more: the close button must stay in sight.
+    tk.call({"update", "idletasks"});
+    const int width = std::max(WIDTH, std::stoi(tk.call({"winfo", "reqwidth", w})));
+    const int height = std::max(HEIGHT, std::stoi(tk.call({"winfo", "reqheight", w})));
+    tk.call({"wm", "geometry", w, std::to_string(width) + "x" + std::to_string(height)});
     return w;
 }
 
