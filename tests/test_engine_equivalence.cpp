@@ -176,6 +176,8 @@ TEST(Equivalence, UnreachablePositions) {
         {20, {11, 13, 17, 19, 1}, 0, 9, false},
         {20, {11, 13, 17, 19, 14, 7}, 0, 30, true},
         {20, {11, 13, 17, 19, 3, 9, 18, 6}, 0, 30, true},
+        // Only a move to 1 leads from the little group of 3 and 9 to the other numbers.
+        {20, {11, 13, 17, 19, 6, 12, 15, 18, 3}, 0, 30, true},
         {20, {5}, 0, 8, false},
         {20, {17}, 0, 30, true},
         {30, {17, 19, 23, 29, 2, 1, 5}, 0, 8, false},
