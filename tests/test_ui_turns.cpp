@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "side_windows.hpp"
 #include "ui_window_fixture.hpp"
 
 namespace tolvane {
@@ -242,6 +243,33 @@ TEST_F(TurnFlow, ResignationConfirmedAfterTheFinishingMoveCountsOnce) {
     ASSERT_TRUE(pump_until([&] { return calls_of("tk_messageBox").size() >= 2; }, 15000));
     EXPECT_EQ(calls_of("tk_messageBox")[1].option("-title"), T("defeat.title"));
     EXPECT_EQ(fields().score.ia, 1);
+}
+
+TEST_F(TurnFlow, YesToTheExportQuestionOpensTheExportDialog) {
+    struct Case {
+        bool resign;  // else the human wins by playing
+        bool board_stays;
+    };
+    for (const Case& c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.resign ? "resigned" : "won");
+        restart();
+        start_human_game();
+        set_position({14, 7, 1}, Player::IA, Player::HUMAN);
+        if (c.resign) {
+            message_box_answers = {"yes", "yes"};
+            tk->call({ui->resign_button, "invoke"});
+        } else {
+            message_box_answers = {"yes"};
+            tk->call({ui->buttons[10], "invoke"});
+            ASSERT_TRUE(pump_until([&] { return !calls_of("tk_messageBox").empty(); }, 15000));
+        }
+        const std::string dialog = side_windows_of(*ui).last_export_dialog;
+        ASSERT_FALSE(dialog.empty());
+        EXPECT_TRUE(tk->window_exists(dialog));
+        EXPECT_EQ(ui->buttons.size(), c.board_stays ? 20u : 0u);
+        EXPECT_EQ(ui->game_frame.has_value(), c.board_stays);
+        tk->call({"destroy", dialog});
+    }
 }
 
 }  // namespace
