@@ -106,24 +106,35 @@ bool run_program(std::vector<std::string> words) {
 
 TEST_F(ExportDialogTest, GrabKeepsClicksAwayFromTheMainWindow) {
     // Generated events pass any grab; only a click of the real pointer shows what it blocks.
+    // Other tests may share the display: work in its right-hand part, where their windows do
+    // not go, and click only when our own button is the window under the pointer.
     if (!run_program({"xdotool", "version"})) GTEST_SKIP() << "xdotool is not available";
+    if (std::stoi(tk->call({"winfo", "screenwidth", "."})) < 1800 ||
+        std::stoi(tk->call({"winfo", "screenheight", "."})) < 1000) {
+        GTEST_SKIP() << "the screen is too small to keep clear of other tests";
+    }
+    tk->call({"wm", "geometry", ".", "+1350+380"});
     const std::string d = open_dialog();
-    tk->call({"wm", "geometry", d, "+600+500"});  // off the main window
+    tk->call({"wm", "geometry", d, "+1350+100"});  // above the main window, not over it
     pump(200);
     ASSERT_EQ(tk->call({"grab", "current"}), d);
     auto click = [this](const std::string& b) {
+        tk->call({"raise", "."});
+        pump(100);
         const int x = std::stoi(tk->call({"winfo", "rootx", b})) + 5;
         const int y = std::stoi(tk->call({"winfo", "rooty", b})) + 5;
-        ASSERT_TRUE(run_program(
+        if (tk->call({"winfo", "containing", x, y}) != b) return false;
+        EXPECT_TRUE(run_program(
             {"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}));
         pump(200);
+        return true;
     };
-    click(ui->history_button);
+    if (!click(ui->history_button)) GTEST_SKIP() << "another window covers the main window";
     EXPECT_EQ(ui->history_window, nullptr);
 
     // Once the dialog is gone the same click opens the history: the click itself works.
     tk->call({d + ".frame.buttons.cancel", "invoke"});
-    click(ui->history_button);
+    if (!click(ui->history_button)) GTEST_SKIP() << "another window covers the main window";
     EXPECT_NE(ui->history_window, nullptr);
 }
 
