@@ -26,12 +26,13 @@ using json::Value;
 namespace {
 
 const std::shared_ptr<const Entry::Impl>& empty_object() {
-    static const std::shared_ptr<const Entry::Impl> impl = [] {
+    // Never destroyed: the analyser thread may still use it while the process exits.
+    static const auto* impl = new std::shared_ptr<const Entry::Impl>([] {
         auto p = std::make_shared<Entry::Impl>();
         p->value = Value::object();
         return std::shared_ptr<const Entry::Impl>(std::move(p));
-    }();
-    return impl;
+    }());
+    return *impl;
 }
 
 Value make_value(const std::string& outcome, double confidence, long long depth_analyzed,

@@ -78,7 +78,8 @@ struct Board {
 
 const Board& board_for(int n) {
     static std::array<std::once_flag, MAX_FAST_N + 1> once;
-    static std::array<std::unique_ptr<Board>, MAX_FAST_N + 1> boards;
+    // Never destroyed: the analyser thread may still be searching while the process exits.
+    static auto& boards = *new std::array<std::unique_ptr<Board>, MAX_FAST_N + 1>();
     std::call_once(once[static_cast<size_t>(n)], [n] {
         auto b = std::make_unique<Board>();
         b->n = n;
