@@ -84,11 +84,15 @@ bool spawn_detached(const std::string& program, const std::vector<std::string>& 
     if (posix_spawnp(&pid, program.c_str(), &files.actions, nullptr, argv.data(), environ) != 0) {
         return false;
     }
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to spare: the program runs all the same, and is reaped when we end.
+    }
     return true;
 }
 
