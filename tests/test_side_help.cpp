@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "side_windows_spawn.hpp"
 #include "test_side_fixture.hpp"
 
 namespace tolvane::testing {
@@ -39,6 +40,9 @@ protected:
         unsetenv("BROWSER");
         setenv("TOLVANE_FAKE_OPENER_LOG", log.c_str(), 1);
         set_location_bases_for_testing(resources, dir / "data");
+        // The product's own opener command in place of the recording fake of the fixture: the
+        // fakes on PATH see what a real run would start.
+        tk->define_command("::tolvane::open_external", open_external_command);
     }
 
     void TearDown() override {
@@ -223,6 +227,22 @@ TEST_F(HelpTest, OpenerOutputIsDiscardedAndTheOpenerReaped) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(zombie_children(), 0);
+}
+
+TEST_F(HelpTest, OpenerCommandTakesExactlyOneTarget) {
+    install_fake("xdg-open");
+    for (const Args& args : {Args{}, Args{""}, Args{"a", "b"}}) {
+        std::vector<Word> words{Word("::tolvane::open_external")};
+        for (const std::string& arg : args) words.emplace_back(arg);
+        EXPECT_FALSE(tk->try_call(words).ok) << args.size();
+    }
+    EXPECT_EQ(tk->call({"::tolvane::open_external", "/a b/[c] $d.html"}), "1");
+    const auto found = wait_for_launches(1);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].args, (std::vector<std::string>{"/a b/[c] $d.html"}));
+
+    fs::remove(bin / "xdg-open");
+    EXPECT_EQ(tk->call({"::tolvane::open_external", "/x.html"}), "0");
 }
 
 TEST(SpawnDetached, ProgramThatCannotStart) {

@@ -93,10 +93,8 @@ std::string show_stats_window(TkApp& tk, const KnowledgeBase* kb, const std::str
 
 // --- Help ---
 
-// Starts `program` (looked up on PATH) with `args`, no shell, standard output and error on
-// /dev/null. Not waited for; a detached thread reaps it. False when it cannot be started.
-bool spawn_detached(const std::string& program, const std::vector<std::string>& args);
-// Shows the help page of the current language, or the help message box when it has none.
+// Shows the help page of the current language, or the help message box when it has none. The
+// page goes to ::tolvane::open_external; a browser gets its "file://" address when that fails.
 void show_help(TkApp& tk);
 
 }  // namespace tolvane

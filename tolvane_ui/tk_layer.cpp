@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+#include "side_windows_spawn.hpp"
+
 extern char** environ;
 
 namespace tolvane {
@@ -71,13 +73,6 @@ int drop_posted_event(Tcl_Event* event, ClientData owner) {
     delete posted->fn;
     posted->fn = nullptr;
     return 1;
-}
-
-void reap_child(pid_t pid) {
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
 }
 
 }  // namespace
@@ -214,18 +209,8 @@ TkApp::TkApp(const char* argv0) {
         return std::string();
     });
 
-    define_command("::tolvane::open_external", [](const Args& args) -> std::string {
-        if (args.size() != 1 || args[0].empty()) throw TkError("usage: open_external target");
-        std::string target = args[0];
-        char program[] = "xdg-open";
-        std::vector<char*> argv{program, target.data(), nullptr};
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, program, nullptr, nullptr, argv.data(), environ) != 0) {
-            return "0";
-        }
-        reap_child(pid);
-        return "1";
-    });
+    // A Tcl command so that tests can put a fake in its place.
+    define_command("::tolvane::open_external", open_external_command);
 }
 
 TkApp::~TkApp() {
