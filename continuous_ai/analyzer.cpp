@@ -76,6 +76,11 @@ std::uint64_t ContinuousAnalyzer::requests_posted() const {
     return request_number_;
 }
 
+std::uint64_t ContinuousAnalyzer::answers_delivered() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return answers_delivered_;
+}
+
 double ContinuousAnalyzer::last_answer_seconds() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return last_answer_seconds_;
@@ -84,21 +89,22 @@ double ContinuousAnalyzer::last_answer_seconds() const {
 std::optional<int> ContinuousAnalyzer::request_move(int grid, const std::vector<int>& moves,
                                                     double time_budget) {
     const auto deadline = Clock::now() + to_duration(time_budget + ANSWER_MARGIN);
+    const auto answer = std::make_shared<Answer>();
     std::unique_lock<std::mutex> lock(mutex_);
     // The whole request becomes visible at once, with the previous answer out of the way.
-    const std::uint64_t number = ++request_number_;
-    slot_number_ = number;
+    slot_number_ = ++request_number_;
     urgent_grid_ = grid;
     urgent_position_ = moves;
     urgent_time_budget_ = time_budget;
     urgent_result_.reset();
+    slot_answer_ = answer;
     active_grid_ = grid;
     active_position_ = moves;
     wake_.notify_all();
-    if (!answered_.wait_until(lock, deadline, [&] { return answered_number_ == number; })) {
+    if (!answered_.wait_until(lock, deadline, [&] { return answer->delivered; })) {
         return std::nullopt;
     }
-    return urgent_result_;
+    return answer->move;
 }
 
 void ContinuousAnalyzer::clear_active_position() {
@@ -165,7 +171,10 @@ void ContinuousAnalyzer::_deliver(std::uint64_t number, std::optional<int> move,
     if (!urgent_position_ || slot_number_ != number) return;  // replaced meanwhile: dropped
     last_answer_seconds_ = seconds_since(taken);
     urgent_result_ = move;
-    answered_number_ = number;
+    slot_answer_->delivered = true;
+    slot_answer_->move = move;
+    slot_answer_.reset();
+    ++answers_delivered_;
     urgent_grid_.reset();
     urgent_position_.reset();
     urgent_time_budget_.reset();

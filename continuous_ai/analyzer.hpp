@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -42,6 +43,7 @@ public:
     // Observers for tests and benchmarks.
     int positions_analyzed_since_save() const { return positions_analyzed_since_save_.load(); }
     std::uint64_t requests_posted() const;
+    std::uint64_t answers_delivered() const;
     // Seconds from taking the latest answered request to delivering its answer.
     double last_answer_seconds() const;
 
@@ -74,7 +76,14 @@ private:
     std::condition_variable finished_;   // the thread has left its loop
     std::uint64_t request_number_ = 0;   // number of the latest request posted
     std::uint64_t slot_number_ = 0;      // number of the request in the slot
-    std::uint64_t answered_number_ = 0;  // number of the request urgent_result answers
+    // The answer of one request, held by its caller as well as by the slot: a later request
+    // replaces the slot's record but never touches the one an earlier caller still reads.
+    struct Answer {
+        bool delivered = false;
+        std::optional<int> move;
+    };
+    std::shared_ptr<Answer> slot_answer_;
+    std::uint64_t answers_delivered_ = 0;
     std::optional<int> urgent_grid_;
     std::optional<std::vector<int>> urgent_position_;  // present exactly while a request pends
     std::optional<double> urgent_time_budget_;

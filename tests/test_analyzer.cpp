@@ -282,6 +282,37 @@ TEST(AnalyzerRequests, ALaterCallerNeverReceivesTheAnswerOfAnEarlierRequest) {
     }
 }
 
+// The next request is posted the moment the first answer is delivered, before the first
+// caller has woken up to read it: the first caller must still get its own answer.
+TEST(AnalyzerRequests, AnAnswerDeliveredJustBeforeTheNextRequestStillReachesItsCaller) {
+    const std::vector<int> first = {2, 1};
+    const std::vector<int> second = {4, 1};
+    Rig rig;
+    rig.store_openings();
+    rig.kb->update(20, first, "win", 1.0, 0, {19});
+    rig.kb->update(20, second, "win", 1.0, 0, {17});
+    rig.start();
+
+    // A late wake-up is a matter of scheduling, so the race is run many times over.
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const std::uint64_t delivered = rig.analyzer->answers_delivered();
+        std::optional<int> first_answer = -1;
+        std::thread first_caller(
+            [&] { first_answer = rig.analyzer->request_move(20, first, 0.3); });
+        std::optional<int> second_answer = -1;
+        std::thread second_caller([&] {
+            while (rig.analyzer->answers_delivered() == delivered) std::this_thread::yield();
+            second_answer = rig.analyzer->request_move(20, second, 0.3);
+        });
+        first_caller.join();
+        second_caller.join();
+        EXPECT_EQ(first_answer, 19);
+        EXPECT_EQ(second_answer, 17);
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
 TEST(AnalyzerFreeMode, ClearingTheActivePositionMidPassSendsTheNextPassToTheScan) {
     Rig rig;
     rig.kb->update(30, {}, "unknown", 0.5, 0);
