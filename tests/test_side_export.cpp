@@ -22,6 +22,13 @@ TEST(ExportName, TrimmedWithTheFixedDefault) {
         {"  Zo\u00eb  ", "Zo\u00eb"},
         {"Ana Maria", "Ana Maria"},
         {"\tLe Joueur\n", "Le Joueur"},
+        // No-break, ideographic and other Unicode spaces count as white space too; inside the
+        // name they stay.
+        {"\u00a0Zo\u00eb\u3000", "Zo\u00eb"},
+        {"\u2003 \u00a0", "Joueur"},
+        {"Ana\u00a0Maria\u202f", "Ana\u00a0Maria"},
+        // Letters whose UTF-8 shares bytes with a space are not cut: U+00E0 is C3 A0.
+        {"\u00e0", "\u00e0"},
     };
     for (const auto& [field, expected] : cases) {
         EXPECT_EQ(export_player_name(field), expected) << "[" << field << "]";

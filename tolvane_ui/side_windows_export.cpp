@@ -1,6 +1,7 @@
 // The export dialog: a player name, the save-file dialog, and the controller writing the file.
 
 #include <filesystem>
+#include <string_view>
 
 #include "i18n.hpp"
 #include "main_window.hpp"
@@ -63,14 +64,31 @@ void grab_when_mapped(TkApp& tk, const std::string& window) {
              })})});
 }
 
+// White space beyond ASCII, in UTF-8: a name pasted with no-break or ideographic spaces around
+// it is trimmed like one with plain spaces.
+constexpr std::string_view WIDE_BLANKS[] = {
+    "\u0085", "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003",
+    "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200A",
+    "\u2028", "\u2029", "\u202F", "\u205F", "\u3000"};
+
+// Byte length of the white-space character at the start (or the end) of `text`; 0 for none.
+std::size_t blank_at(std::string_view text, bool at_end) {
+    if (text.empty()) return 0;
+    const char c = at_end ? text.back() : text.front();
+    if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
+    for (std::string_view blank : WIDE_BLANKS) {
+        if (at_end ? text.ends_with(blank) : text.starts_with(blank)) return blank.size();
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::string export_player_name(const std::string& field_text) {
-    const char* blanks = " \t\n\r\f\v";
-    const auto first = field_text.find_first_not_of(blanks);
-    if (first == std::string::npos) return DEFAULT_EXPORT_NAME;
-    const auto last = field_text.find_last_not_of(blanks);
-    return field_text.substr(first, last - first + 1);
+    std::string_view name = field_text;
+    while (const std::size_t n = blank_at(name, false)) name.remove_prefix(n);
+    while (const std::size_t n = blank_at(name, true)) name.remove_suffix(n);
+    return name.empty() ? std::string(DEFAULT_EXPORT_NAME) : std::string(name);
 }
 
 std::string export_initial_file(std::time_t now) {
