@@ -1,7 +1,7 @@
 // Pictures of the side windows for the documentation. Disabled in the test runs; to make them:
 //   TOLVANE_SIDE_SCREENSHOTS=<dir> xvfb-run -a -s "-screen 0 1280x800x24"
 //       tests/test_side_screens --gtest_also_run_disabled_tests
-// (needs ImageMagick's "import").
+// (needs ImageMagick's "import"). TOLVANE_SIDE_SCREENSHOTS_LANG picks another language than "en".
 
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -43,7 +43,8 @@ protected:
 };
 
 TEST_F(SideScreens, DISABLED_HistoryExportAndStatistics) {
-    i18n().set_language("en");
+    const char* lang = getenv("TOLVANE_SIDE_SCREENSHOTS_LANG");
+    i18n().set_language(lang != nullptr ? lang : "en");
     ui->_refresh_ui();
     set_position({2, 4, 12, 6, 3, 9, 18}, Player::HUMAN, 20, 10.0);
     ui->_open_history();
