@@ -551,6 +551,7 @@ std::optional<std::string> parse_file(std::string_view text, double now, Board& 
         r.seek(r.pos() + 1);
         std::string name;
         std::string key;
+        bool reserved = false;
         if (!r.consume('}')) {
             for (;;) {
                 r.skip_ws();
@@ -561,10 +562,13 @@ std::optional<std::string> parse_file(std::string_view text, double now, Board& 
                     r.read_value();
                 } else {
                     if (r.peek() != '{') return std::string("« sequences » n'est pas un objet");
-                    // A repeated "sequences" member: the last one counts.
+                    // A repeated "sequences" member: the last one counts. The room is made
+                    // once; making it again for every repetition costs without bound.
+                    const bool first = !reserved;
+                    reserved = true;
                     out.clear();
                     // Entries take at least about 160 bytes of text each.
-                    out.reserve(text.size() / 160);
+                    if (first) out.reserve(text.size() / 160);
                     r.seek(r.pos() + 1);
                     if (!r.consume('}')) {
                         for (;;) {

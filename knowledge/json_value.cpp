@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <system_error>
+#include <unordered_map>
 
 namespace tolvane::json {
 
@@ -14,6 +15,8 @@ namespace {
 
 // Deeper documents are refused instead of exhausting the stack.
 constexpr int MAX_NESTING = 512;
+// Objects up to this many members find a repeated name by a plain search.
+constexpr std::size_t LINEAR_MEMBERS = 16;
 
 void append_utf8(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {
@@ -444,13 +447,31 @@ Value Reader::read_value(int depth) {
         ++p_;
         if (consume(obj ? '}' : ']')) return v;
         std::string name;
+        // Member places by name once an object is large: a plain search per member would
+        // make reading quadratic.
+        std::unordered_map<std::string, std::size_t> places;
         for (;;) {
             if (obj) {
                 skip_ws();
                 read_string(name);
                 expect(':');
                 Value item = read_value(depth + 1);
-                v.set(std::move(name), std::move(item));
+                if (v.items.size() < LINEAR_MEMBERS) {
+                    v.set(std::move(name), std::move(item));
+                } else {
+                    if (places.empty()) {
+                        for (std::size_t i = 0; i < v.names.size(); ++i) {
+                            places.emplace(v.names[i], i);
+                        }
+                    }
+                    const auto [it, fresh] = places.emplace(name, v.items.size());
+                    if (fresh) {
+                        v.names.push_back(std::move(name));
+                        v.items.push_back(std::move(item));
+                    } else {
+                        v.items[it->second] = std::move(item);
+                    }
+                }
             } else {
                 v.items.push_back(read_value(depth + 1));
             }

@@ -186,13 +186,15 @@ struct FileText {
 
 // Whole file into `out`; the failure text otherwise.
 std::optional<std::string> read_file(const fs::path& path, FileText& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking open: a named pipe in the file's place would otherwise wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return "lecture impossible : " + errno_text(errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return std::string("lecture impossible : pas un fichier ordinaire");
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::size_t cap = static_cast<std::size_t>(st.st_size) + 1;
     out.data.reset(new char[cap]);
     out.size = 0;

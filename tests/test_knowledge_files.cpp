@@ -360,6 +360,57 @@ TEST(KnowledgeFiles, RepeatedKeysKeepTheFirstPlaceAndTheLastValue) {
     EXPECT_EQ(kb.get(20, {2})->outcome(), "unknown");
 }
 
+// Objects with many members and a "sequences" member given again and again: repeated names
+// keep the first place and the last value, the last "sequences" counts.
+TEST(KnowledgeFiles, LargeObjectsAndManyRepeatedMembersLoadLikeSmallOnes) {
+    TempDir dir;
+    constexpr int MEMBERS = 50000;
+    std::string many = "{";
+    for (int i = 0; i < MEMBERS; ++i)
+        many += "\"m" + std::to_string(i) + "\": " + std::to_string(i) + ",";
+    many += "\"m7\": \"again\", \"m20\": [], \"m49999\": null}";
+    std::string text = "{";
+    for (int i = 0; i < 100000; ++i) text += "\"sequences\": {\"4\": {}}, ";
+    text += "\"sequences\": {\"2\": {\"outcome\": \"win\", \"extra\": " + many + "}}}";
+    write_text(file20(dir), text);
+    ::testing::internal::CaptureStdout();
+    KnowledgeBase kb(dir.path());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "📚 Grille 20: 1 séquences\n");
+    const std::string json = kb.get(20, {2})->to_json();
+    std::string expected = "{\"outcome\":\"win\",\"extra\":{";
+    for (int i = 0; i < MEMBERS; ++i) {
+        const std::string value = i == 7       ? "\"again\""
+                                  : i == 20    ? "[]"
+                                  : i == 49999 ? "null"
+                                               : std::to_string(i);
+        expected += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":" + value;
+    }
+    expected += "},\"timestamp\":";
+    EXPECT_EQ(json.rfind(expected, 0), 0u);
+}
+
+// A named pipe or another special file in the place of a knowledge file: reported at once,
+// without waiting for a writer, and kept aside like any unreadable file.
+TEST(KnowledgeFiles, SpecialFilesInPlaceOfAKnowledgeFileAreReportedAtOnce) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(file20(dir).c_str(), 0644), 0);
+    ::testing::internal::CaptureStdout();
+    KnowledgeBase kb(dir.path());
+    EXPECT_EQ(
+        ::testing::internal::GetCapturedStdout().rfind("⚠️  Erreur chargement grille 20: ", 0),
+        0u);
+    EXPECT_TRUE(fs::is_fifo(file20(dir)));
+    kb.update(20, {2}, "win", 1.0, 0);
+    ::testing::internal::CaptureStdout();
+    kb.save();
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("🗃️  Grille 20: "),
+              std::string::npos);
+    const auto aside = aside_files(dir, "sequences_20.json.unreadable-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(fs::is_fifo(aside[0]));
+    EXPECT_TRUE(fs::is_regular_file(file20(dir)));
+}
+
 TEST(KnowledgeFiles, BoardsWithoutEntriesLeaveTheirFilesAlone) {
     TempDir dir;
     const std::string empty_seq = R"({"grid_size":30,"sequences":{}})";
