@@ -71,11 +71,11 @@ private:
 
     // Everything below up to thread_ is guarded by mutex_.
     mutable std::mutex mutex_;
-    std::condition_variable answered_;   // urgent_event: an answer was delivered
-    std::condition_variable wake_;       // a request was posted, or stop
-    std::condition_variable finished_;   // the thread has left its loop
-    std::uint64_t request_number_ = 0;   // number of the latest request posted
-    std::uint64_t slot_number_ = 0;      // number of the request in the slot
+    std::condition_variable answered_;  // urgent_event: an answer was delivered
+    std::condition_variable wake_;      // a request was posted, or stop
+    std::condition_variable finished_;  // the thread has left its loop
+    std::uint64_t request_number_ = 0;  // number of the latest request posted
+    std::uint64_t slot_number_ = 0;     // number of the request in the slot
     // The answer of one request, held by its caller as well as by the slot: a later request
     // replaces the slot's record but never touches the one an earlier caller still reads.
     struct Answer {
