@@ -229,6 +229,24 @@ TEST_F(HelpTest, OpenerOutputIsDiscardedAndTheOpenerReaped) {
     EXPECT_EQ(zombie_children(), 0);
 }
 
+TEST_F(HelpTest, PageGoesThroughTheOpenerCommandAndItsRefusalToTheBrowser) {
+    install_fake("xdg-open");
+    install_fake("sensible-browser");
+    add_page("fr");
+    std::vector<Args> opened;
+    tk->define_command("::tolvane::open_external", [&opened](const Args& args) {
+        opened.push_back(args);
+        return std::string("0");
+    });
+    ui->_show_help();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], (Args{page("fr").string()}));
+    const auto found = wait_for_launches(1);
+    ASSERT_EQ(found.size(), 1u) << "xdg-open is started by the command alone";
+    EXPECT_EQ(found[0].program, "sensible-browser");
+    EXPECT_EQ(found[0].args, (std::vector<std::string>{"file://" + page("fr").string()}));
+}
+
 TEST_F(HelpTest, OpenerCommandTakesExactlyOneTarget) {
     install_fake("xdg-open");
     for (const Args& args : {Args{}, Args{""}, Args{"a", "b"}}) {
