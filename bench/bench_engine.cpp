@@ -48,22 +48,27 @@ std::vector<std::vector<int>> corpus(int n, int games) {
     return out;
 }
 
-// All calls of one pass over the corpus; `worst_ms` is the slowest single call seen.
+// All calls of one pass over the corpus; `worst_ms` is the slowest single call seen, which
+// includes whatever else the machine did meanwhile; `worst_position_ms` is the slowest
+// position taken at its fastest pass, the figure of the position itself.
 void BM_FindBestMove_RandomGames(benchmark::State& st) {
     const int n = static_cast<int>(st.range(0));
     const auto positions = corpus(n, 200);
     double worst = 0;
+    std::vector<double> fastest(positions.size(), 1e300);
     for (auto _ : st) {
-        for (const auto& moves : positions) {
+        for (size_t i = 0; i < positions.size(); ++i) {
             const auto start = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(find_best_move(n, moves, 1.0));
+            benchmark::DoNotOptimize(find_best_move(n, positions[i], 1.0));
             const std::chrono::duration<double, std::milli> ms =
                 std::chrono::steady_clock::now() - start;
             worst = std::max(worst, ms.count());
+            fastest[i] = std::min(fastest[i], ms.count());
         }
     }
     st.counters["positions"] = static_cast<double>(positions.size());
     st.counters["worst_ms"] = worst;
+    st.counters["worst_position_ms"] = *std::max_element(fastest.begin(), fastest.end());
 }
 BENCHMARK(BM_FindBestMove_RandomGames)
     ->Arg(20)
