@@ -42,6 +42,27 @@ TEST(KnowledgeTools, StatsCountWhatTheStatisticsWindowShows) {
     EXPECT_NE(err.find("⚠️  Erreur chargement grille 40: "), std::string::npos) << err;
 }
 
+// The last update is the largest time even when every time is before 1970; a time far
+// outside the calendar has no date.
+TEST(KnowledgeTools, StatsOfTimesBefore1970AndBeyondTheCalendar) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    TempDir dir;
+    write_text(dir.path() / "sequences_20.json",
+               R"({"sequences": {"2": {"timestamp": -100.5}, "4": {"timestamp": -3600.0}}})");
+    write_text(dir.path() / "sequences_30.json",
+               R"({"sequences": {"2": {"timestamp": 1e300}, "4": {"timestamp": -1e300}}})");
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(tool::run_kb_stats({dir.path().string()}), 0);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(
+        out.substr(0, out.find("\n{\"grid_size\":40")),
+        R"({"grid_size":20,"total":2,"certain":0,"wins":0,"losses":0,"last_update":"31/12/1969 23:58","last_timestamp":-100.5}
+{"grid_size":30,"total":2,"certain":0,"wins":0,"losses":0,"last_update":null,"last_timestamp":1e+300})");
+}
+
 TEST(KnowledgeTools, ResaveWritesTheLayoutAndPrintsTheLoadLines) {
     TempDir dir;
     write_text(

@@ -1,7 +1,9 @@
 // kb-resave and kb-stats: the knowledge files from the command line.
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <iostream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "commands.hpp"
@@ -21,7 +23,7 @@ bool one_directory(const std::vector<std::string>& args, const char* command) {
 nlohmann::ordered_json board_stats(int grid_size, const std::vector<KeyedEntry>& entries) {
     long long certain = 0, wins = 0, losses = 0;
     bool any_object = false;
-    double last = 0;
+    double last = -std::numeric_limits<double>::infinity();
     for (const auto& [key, e] : entries) {
         if (!e.is_object()) continue;
         any_object = true;
@@ -39,12 +41,18 @@ nlohmann::ordered_json board_stats(int grid_size, const std::vector<KeyedEntry>&
     row["wins"] = wins;
     row["losses"] = losses;
     if (any_object) {
-        const auto t = static_cast<std::time_t>(last);
+        // A hand-edited time far outside the calendar has no date: it must not be converted.
         std::tm tm{};
-        localtime_r(&t, &tm);
+        const bool dated = std::fabs(last) < 1e15 && [&] {
+            const auto t = static_cast<std::time_t>(std::floor(last));
+            return localtime_r(&t, &tm) != nullptr;
+        }();
         char text[64];
-        std::strftime(text, sizeof text, "%d/%m/%Y %H:%M", &tm);
-        row["last_update"] = text;
+        if (dated && std::strftime(text, sizeof text, "%d/%m/%Y %H:%M", &tm) > 0) {
+            row["last_update"] = text;
+        } else {
+            row["last_update"] = nullptr;
+        }
         row["last_timestamp"] = last;
     } else {
         row["last_update"] = nullptr;
