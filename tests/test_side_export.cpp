@@ -99,6 +99,19 @@ TEST_F(ExportDialogTest, ModalTransientDialogWithTheMainWindowsName) {
     EXPECT_TRUE(calls_of("tk_getSaveFile").empty());
 }
 
+TEST_F(ExportDialogTest, OlderDialogTakesTheGrabBackWhenTheNewerCloses) {
+    // The end of a game offers the export while a dialog opened from the history is still up.
+    const std::string older = open_dialog();
+    const std::string newer = open_dialog();
+    tk->update();
+    EXPECT_EQ(tk->call({"grab", "current"}), newer);
+    tk->call({newer + ".frame.buttons.cancel", "invoke"});
+    tk->update();
+    EXPECT_EQ(tk->call({"grab", "current"}), older);
+    tk->call({older + ".frame.buttons.cancel", "invoke"});
+    EXPECT_EQ(tk->call({"grab", "current"}), "");
+}
+
 // Runs a program to its end; false when it cannot be started or fails.
 bool run_program(std::vector<std::string> words) {
     std::vector<char*> argv;

@@ -27,6 +27,10 @@ struct SideWindows {
     int export_dialogs = 0;
     int stats_windows = 0;
     std::string last_export_dialog;  // path of the latest export dialog
+    // Export dialogs still open, oldest first. Two can be open at once (the end of a game offers
+    // the export while one is up); when the newer closes, the older takes the grab back.
+    std::shared_ptr<std::vector<std::string>> open_export_dialogs =
+        std::make_shared<std::vector<std::string>>();
     std::string last_stats_window;   // path of the latest statistics window
 };
 SideWindows& side_windows_of(TolvaneUI& ui);

@@ -21,6 +21,7 @@ struct ExportDialog {
     std::shared_ptr<TolvaneGame> game;
     std::string window;
     std::string name_var;  // Tcl variable of the name field
+    std::shared_ptr<std::vector<std::string>> open_dialogs;
     bool busy = false;     // inside the save-file dialog or a message box
     bool closed = false;
 
@@ -29,6 +30,9 @@ struct ExportDialog {
         closed = true;
         tk->try_call({"destroy", window});
         tk->try_call({"unset", "-nocomplain", name_var});
+        std::erase(*open_dialogs, window);
+        // An older dialog still open stays modal.
+        if (!open_dialogs->empty()) tk->try_call({"grab", "set", open_dialogs->back()});
     }
 
     void do_export() {
@@ -108,6 +112,8 @@ void TolvaneUI::_export_game_dialog() {
     dialog->window = ".export" + std::to_string(serial);
     dialog->name_var = "::tolvane::export_name" + std::to_string(serial);
     side.last_export_dialog = dialog->window;
+    dialog->open_dialogs = side.open_export_dialogs;
+    side.open_export_dialogs->push_back(dialog->window);
 
     const std::string& w = dialog->window;
     const std::string frame = w + ".frame";
