@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -198,6 +199,8 @@ TEST_F(CatalogueDir, CodeDropsEveryJsonSuffix) {
 TEST_F(CatalogueDir, UnreadableFileAmongGoodOnesIsSkipped) {
     add("fr.json", R"({"menu.quit": "Quitter"})");
     fs::create_directories(locales() / "es.json");  // a directory named like a locale file
+    // A named pipe: opening it for reading would wait for a writer that never comes.
+    ASSERT_EQ(mkfifo((locales() / "de.json").c_str(), 0600), 0);
     TranslationManager tm = load();
     EXPECT_EQ(tm.get_available_languages(), (Languages{{"fr", "FR"}}));
     EXPECT_TRUE(warnings_.shown.empty());

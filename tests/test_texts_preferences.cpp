@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -102,6 +103,10 @@ TEST_F(PreferencesTest, BadFileGivesDefaultsAndStaysOnDisk) {
 
 TEST_F(PreferencesTest, UnreadablePathGivesDefaults) {
     fs::create_directories(file_);  // a directory where the file should be
+    EXPECT_EQ(PreferencesManager::load().dump(), defaults_with("Joueur").dump());
+    fs::remove(file_);
+    // A named pipe would keep the start waiting for a writer.
+    ASSERT_EQ(mkfifo(file_.c_str(), 0600), 0);
     EXPECT_EQ(PreferencesManager::load().dump(), defaults_with("Joueur").dump());
 }
 

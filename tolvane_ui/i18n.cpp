@@ -116,6 +116,9 @@ bool ends_with_json(const std::string& name) {
 
 // The texts of one locale file; nothing when it cannot be read or does not hold an object.
 std::optional<TextMap> read_locale_file(const fs::path& file) {
+    // Opening a named pipe would wait for a writer and hold up the start.
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return std::nullopt;
     std::string content;
     try {
         // libstdc++ throws from the read itself on some errors (a directory, EIO).

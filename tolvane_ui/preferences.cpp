@@ -58,6 +58,8 @@ Preferences PreferencesManager::load() {
     const fs::path& file = PREFS_FILE();
     std::error_code ec;
     if (!fs::exists(file, ec)) return prefs;
+    // Anything but a file (a directory, a named pipe that would wait for a writer) is unreadable.
+    if (!fs::is_regular_file(file, ec)) return prefs;
 
     std::string content;
     try {
