@@ -31,7 +31,7 @@ struct SideWindows {
     // the export while one is up); when the newer closes, the older takes the grab back.
     std::shared_ptr<std::vector<std::string>> open_export_dialogs =
         std::make_shared<std::vector<std::string>>();
-    std::string last_stats_window;   // path of the latest statistics window
+    std::string last_stats_window;  // path of the latest statistics window
 };
 SideWindows& side_windows_of(TolvaneUI& ui);
 

@@ -22,7 +22,7 @@ struct ExportDialog {
     std::string window;
     std::string name_var;  // Tcl variable of the name field
     std::shared_ptr<std::vector<std::string>> open_dialogs;
-    bool busy = false;     // inside the save-file dialog or a message box
+    bool busy = false;  // inside the save-file dialog or a message box
     bool closed = false;
 
     void close() {
@@ -70,10 +70,10 @@ void grab_when_mapped(TkApp& tk, const std::string& window) {
 
 // White space beyond ASCII, in UTF-8: a name pasted with no-break or ideographic spaces around
 // it is trimmed like one with plain spaces.
-constexpr std::string_view WIDE_BLANKS[] = {
-    "\u0085", "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003",
-    "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200A",
-    "\u2028", "\u2029", "\u202F", "\u205F", "\u3000"};
+constexpr std::string_view WIDE_BLANKS[] = {"\u0085", "\u00A0", "\u1680", "\u2000", "\u2001",
+                                            "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
+                                            "\u2007", "\u2008", "\u2009", "\u200A", "\u2028",
+                                            "\u2029", "\u202F", "\u205F", "\u3000"};
 
 // Byte length of the white-space character at the start (or the end) of `text`; 0 for none.
 std::size_t blank_at(std::string_view text, bool at_end) {
