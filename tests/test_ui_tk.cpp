@@ -137,6 +137,35 @@ TEST_F(TkLayer, CodePointsRoundTripExactly) {
     EXPECT_EQ(cget(".l", "-text"), all);
 }
 
+// Tcl holds 🤖 as two halves; cutting between them must still give UTF-8 back.
+TEST_F(TkLayer, SplitCharactersComeBackAsUtf8) {
+    const std::string robot = "🤖";
+    const std::string replacement = "\uFFFD";
+    tk->call({"ttk::entry", ".e", "-textvariable", "::typed"});
+    struct Case {
+        std::vector<Word> command;  // run after "a🤖b" is in the entry
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{".e", "delete", 2}, "a" + replacement + "b"},  // BackSpace after 🤖: first half left
+        {{".e", "delete", 1}, "a" + replacement + "b"},  // second half left
+        {{".e", "insert", 2, "x"}, "a" + replacement + "x" + replacement + "b"},
+        {{".e", "insert", "end", "🟢"}, "a" + robot + "b🟢"},
+        {{".e", "delete", 3}, "a" + robot},
+    };
+    for (const Case& c : cases) {
+        tk->set_var("::typed", "a" + robot + "b");
+        tk->call(c.command);
+        EXPECT_EQ(tk->get_var("::typed"), c.expected) << c.command.back().text();
+        EXPECT_EQ(tk->call({".e", "get"}), c.expected);
+    }
+    EXPECT_EQ(tk->call({"string", "range", robot + robot, 1, 2}), replacement + replacement);
+    // Tcl hands both halves over separately (CESU-style); they are joined again.
+    EXPECT_EQ(tk->call({"string", "reverse", "x" + robot}), robot + "x");
+    // A text that merely looks like a half (U+D7FF is a character) is left alone.
+    EXPECT_EQ(tk->call({"set", "::k", "\uD7FF"}), "\uD7FF");
+}
+
 TEST_F(TkLayer, ErrorsReachTheCaller) {
     EXPECT_THROW(tk->call({"no_such_command", "x"}), TkError);
     CallResult r = tk->try_call({"error", "Zoë failed"});

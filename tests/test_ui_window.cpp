@@ -257,6 +257,22 @@ TEST_F(MainWindow, NameRoundTripsThroughTheEntryToThePreferencesFile) {
     EXPECT_EQ(tk->call({ui->player_entry, "get"}), name);
 }
 
+// BackSpace after an emoji removes only half of it inside Tk; the settings are saved all the
+// same, with a replacement character for the half left over.
+TEST_F(MainWindow, NameCutInsideAnEmojiIsStillSaved) {
+    start_ui();
+    tk->call({ui->player_entry, "delete", 0, "end"});
+    tk->call({ui->player_entry, "insert", 0, "Zoë🤖"});
+    tk->call({ui->player_entry, "delete", 4});
+    tk->set_var(ui->grid_size_var, "30");
+    start_human_game();
+    ASSERT_TRUE(std::filesystem::exists(prefs_file));
+    const auto saved = nlohmann::ordered_json::parse(read_file(prefs_file));
+    EXPECT_EQ(saved["player_name"], "Zoë\uFFFD");
+    EXPECT_EQ(saved["last_grid"], 30);
+    EXPECT_EQ(fields().player_name, "Zoë\uFFFD");
+}
+
 TEST_F(MainWindow, HostileNamesAreShownAndSavedLiterally) {
     const std::filesystem::path marker = dir / "ran";
     const std::string names[] = {

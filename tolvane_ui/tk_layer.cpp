@@ -75,6 +75,41 @@ int drop_posted_event(Tcl_Event* event, ClientData owner) {
     return 1;
 }
 
+// Tcl keeps characters beyond U+FFFF as two UTF-16 halves, and an entry's BackSpace or a
+// `string range` can split them: a half then comes out as a 3-byte ED A0..BF sequence, which
+// is not UTF-8 (a JSON writer refuses it). Pairs are rejoined; a lone half becomes U+FFFD.
+std::string repair_surrogates(std::string text) {
+    if (text.find('\xED') == std::string::npos) return text;
+    auto half = [&text](std::size_t i, unsigned first) {
+        return i + 2 < text.size() && static_cast<unsigned char>(text[i]) == 0xED &&
+               (static_cast<unsigned char>(text[i + 1]) & 0xF0u) == first &&
+               (static_cast<unsigned char>(text[i + 2]) & 0xC0u) == 0x80u;
+    };
+    auto bits = [&text](std::size_t i) {
+        return ((static_cast<unsigned char>(text[i + 1]) & 0x0Fu) << 6) |
+               (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const bool high = half(i, 0xA0);
+        if (!high && !half(i, 0xB0)) {
+            out += text[i++];
+        } else if (high && half(i + 3, 0xB0)) {
+            const unsigned c = 0x10000 + (bits(i) << 10) + bits(i + 3);
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+            i += 6;
+        } else {
+            out += "\xEF\xBF\xBD";
+            i += 3;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 struct TkApp::Impl {
@@ -259,7 +294,7 @@ std::string TkApp::from_obj(Tcl_Obj* obj) {
     Tcl_UtfToExternalDString(static_cast<Tcl_Encoding>(utf8_), text, length, &ds);
     std::string result(Tcl_DStringValue(&ds), static_cast<std::size_t>(Tcl_DStringLength(&ds)));
     Tcl_DStringFree(&ds);
-    return result;
+    return repair_surrogates(std::move(result));
 }
 
 CallResult TkApp::eval(const std::vector<Word>& words) {
