@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "board.hpp"
 #include "knowledge_base.hpp"
 #include "knowledge_test_util.hpp"
 
@@ -44,6 +45,49 @@ TEST(KnowledgeThreads, WritersReadersScansAndSavesTogether) {
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(again.count(20), kb.count(20));
     EXPECT_GT(again.count(20), 1u);
+}
+
+// Saves while entries keep coming: a reader of the knowledge file finds a whole file every
+// time, one consistent state whose total matches its entries, never a part of a save.
+TEST(KnowledgeThreads, ReadersOfTheFileSeeWholeSavesOnly) {
+    testing_kb::TempDir dir;
+    KnowledgeBase kb(dir.path());
+    const auto file = dir.path() / "sequences_20.json";
+    kb.update(20, {}, "win", 1.0, 0);
+    kb.save();
+    std::atomic<bool> done{false};
+    std::thread analyser([&] {
+        for (int i = 0; i < 200; ++i) {
+            kb.update(20, {2 * (i % 10 + 1), i + 1}, "lose", 1.0, 0, {i % 7 + 2});
+            if (i % 20 == 0) kb.save();
+        }
+    });
+    std::thread closer([&] {
+        for (int i = 0; i < 20; ++i) kb.save();
+    });
+    std::thread both([&] {
+        analyser.join();
+        closer.join();
+        done = true;
+    });
+    std::size_t last = 1;
+    int reads = 0;
+    while (!done || reads == 0) {
+        const std::string text = testing_kb::read_text(file);
+        kb::Board board;
+        const auto err = kb::parse_file(text, 0.0, board);
+        if (err) {
+            ADD_FAILURE() << *err;
+            break;
+        }
+        const std::string total = "\"total_sequences\": " + std::to_string(board.size()) + "\n}";
+        EXPECT_TRUE(text.ends_with(total)) << text.size();
+        EXPECT_GE(board.size(), last);
+        last = board.size();
+        ++reads;
+    }
+    both.join();
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "sequences_20.json.tmp"));
 }
 
 }  // namespace
