@@ -194,22 +194,66 @@ TEST_F(TurnFlow, AnswerForAnEarlierGameIsNeverApplied) {
     for (const std::string& b : ui->buttons) EXPECT_EQ(cget(b, "-style"), "Number11.TButton");
 }
 
-TEST_F(TurnFlow, LateResultDialogLeavesTheNewGameAlone) {
+// A worker that starts late (its thread was slow to run) must not play for the next game,
+// which the computer opens with a turn of its own.
+TEST_F(TurnFlow, LateWorkerOfAResignedGameDoesNotPlayTheNextOne) {
+    WorkerGate gate;
+    ui->before_ai_move_for_testing = gate.hook();
     start_human_game();
-    set_position({14, 7, 1}, Player::IA, Player::HUMAN);
-    tk->call({ui->buttons[10], "invoke"});      // the human wins
-    tk->call({ui->new_game_button, "invoke"});  // and starts again at once
-    const GameFields started = fields();
-    ASSERT_TRUE(started.game_in_progress);
-    ASSERT_EQ(started.first_player, Player::HUMAN);
-    pump(2600);
+    tk->call({ui->buttons[1], "invoke"});  // 2; the computer's turn follows
+    ASSERT_TRUE(pump_until([&] { return *gate.entered > 0; }));
+    message_box_answers = {"yes", "no"};
+    tk->call({ui->resign_button, "invoke"});
+    tk->call({ui->new_game_button, "invoke"});  // the computer opens this one after 500 ms
+    ASSERT_EQ(fields().first_player, Player::IA);
+    gate.release();
+    ASSERT_TRUE(wait_answers(2));
+    pump(20);
     const GameFields g = fields();
-    EXPECT_TRUE(g.game_in_progress);  // the old game's end does not end this one
-    EXPECT_EQ(g.game_number, started.game_number);
-    EXPECT_EQ(ui->buttons.size(), 20u);
-    EXPECT_TRUE(ui->game_frame.has_value());
-    EXPECT_EQ(tk->call({"winfo", "manager", ui->grid_container}), "pack");
-    EXPECT_TRUE(calls_of("tk_messageBox").empty());
+    ASSERT_EQ(g.state->moves().size(), 1u);
+    const std::string first = std::to_string(g.state->moves()[0]);
+    EXPECT_EQ(text(ui->info_label),
+              "🤖 " + T("game.ai") + " " + T("game.starts") + " : " + first);
+    EXPECT_EQ(text(ui->turn_label), T("game.your_turn"));
+}
+
+// The new-game button is enabled during the two seconds before the result dialog: a game
+// started then keeps its board, whether the old game's end handling has run yet or not.
+TEST_F(TurnFlow, LateResultDialogLeavesTheNewGameAlone) {
+    struct Case {
+        bool during_result_pause;  // else at once, before the game-end handling
+    };
+    for (const Case& c : {Case{false}, Case{true}}) {
+        SCOPED_TRACE(c.during_result_pause ? "during the result pause" : "at once");
+        restart();
+        start_human_game();
+        set_position({14, 7, 1}, Player::IA, Player::HUMAN);
+        tk->call({ui->buttons[10], "invoke"});  // the human wins
+        const std::string game_end_timer = tk->call({"after", "info"});
+        ASSERT_FALSE(game_end_timer.empty());
+        if (c.during_result_pause) {
+            // The game-end handling has run once the dialog's timer has replaced its own.
+            ASSERT_TRUE(pump_until(
+                [&] {
+                    const std::string pending = tk->call({"after", "info"});
+                    return !pending.empty() && pending != game_end_timer;
+                },
+                15000));
+        }
+        tk->call({ui->new_game_button, "invoke"});  // the human opens the next game
+        const GameFields started = fields();
+        ASSERT_TRUE(started.game_in_progress);
+        ASSERT_EQ(started.first_player, Player::HUMAN);
+        ASSERT_TRUE(pump_until([&] { return tk->call({"after", "info"}).empty(); }, 15000));
+        pump(20);
+        const GameFields g = fields();
+        EXPECT_TRUE(g.game_in_progress);  // the old game's end does not end this one
+        EXPECT_EQ(g.game_number, started.game_number);
+        EXPECT_EQ(ui->buttons.size(), 20u);
+        EXPECT_TRUE(ui->game_frame.has_value());
+        EXPECT_EQ(tk->call({"winfo", "manager", ui->grid_container}), "pack");
+        EXPECT_TRUE(calls_of("tk_messageBox").empty());
+    }
 }
 
 TEST_F(TurnFlow, ResignationConfirmedAfterTheFinishingMoveCountsOnce) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <thread>
+#include <tuple>
 
 #include "analyzer.hpp"
 #include "i18n.hpp"
@@ -592,17 +593,26 @@ void TolvaneUI::_ai_turn(std::uint64_t game_number) {
         _ai_move_done(move, winner, game_number);
     };
     std::thread([game = game, poster = root.poster(), hook = before_ai_move_for_testing,
-                 done = std::move(done)]() mutable {
+                 done = std::move(done), game_number]() mutable {
         if (hook) hook();
-        compute_in_background(std::move(game), std::move(poster), std::move(done));
+        compute_in_background(std::move(game), game_number, std::move(poster), std::move(done));
     }).detach();
 }
 
 void TolvaneUI::compute_in_background(
-    std::shared_ptr<TolvaneGame> game, Poster poster,
+    std::shared_ptr<TolvaneGame> game, std::uint64_t game_number, Poster poster,
     std::function<void(std::optional<int>, std::optional<Player>)> done) {
-    auto [move, winner] = game->ai_move();
-    poster.post([done = std::move(done), move = move, winner = winner] { done(move, winner); });
+    std::optional<int> move;
+    std::optional<Player> winner;
+    // A worker whose thread ran late may find its game resigned and a new one waiting for the
+    // computer's own turn: ai_move would play for that game behind its back.
+    bool current = false;
+    {
+        auto f = game->locked();
+        current = f->game_number == game_number && f->game_in_progress;
+    }
+    if (current) std::tie(move, winner) = game->ai_move();
+    poster.post([done = std::move(done), move, winner] { done(move, winner); });
     poster.end_thread();
 }
 

@@ -115,8 +115,10 @@ public:
     void _start_new_game();
     void _human_move(int move);
     void _ai_turn(std::uint64_t game_number);
+    // The worker's body: asks for the computer's move of game `game_number`, unless that game
+    // is over or replaced by the time the thread runs, and posts the answer.
     static void compute_in_background(
-        std::shared_ptr<TolvaneGame> game, Poster poster,
+        std::shared_ptr<TolvaneGame> game, std::uint64_t game_number, Poster poster,
         std::function<void(std::optional<int>, std::optional<Player>)> done);
     void _ai_move_done(std::optional<int> move, std::optional<Player> winner,
                        std::uint64_t game_number);
