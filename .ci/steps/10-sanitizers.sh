@@ -4,7 +4,9 @@
 set -euo pipefail
 run=()
 if [[ -z "${DISPLAY:-}" ]]; then run=(xvfb-run -a -s "-screen 0 1920x1080x24"); fi
-common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_WERROR=ON -DTOLVANE_BUILD_BENCH=OFF)
+# -g1: line tables are enough for the reports and compile much faster than full debug info.
+common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+        -DTOLVANE_WERROR=ON -DTOLVANE_BUILD_BENCH=OFF)
 
 cmake -S . -B build-asan "${common[@]}" -DTOLVANE_SANITIZE=address,undefined
 cmake --build build-asan -j"$(nproc)"
@@ -12,7 +14,7 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   "${run[@]}" ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -LE nosan
 
 cmake -S . -B build-tsan "${common[@]}" -DTOLVANE_SANITIZE=thread
-cmake --build build-tsan -j"$(nproc)"
+cmake --build build-tsan -j"$(nproc)" --target threaded_tests
 # TSan's shadow memory needs the classic address-space layout on some kernels.
 norandom=()
 if setarch "$(uname -m)" -R true 2>/dev/null; then norandom=(setarch "$(uname -m)" -R); fi
