@@ -158,6 +158,9 @@ TEST(GameController, NothingIsPlayedOrAskedWithoutAGameOrOnTheHumansTurn) {
     EXPECT_EQ(game.ai_move(), std::make_pair(std::optional<int>(), NO_WINNER));
 
     ASSERT_TRUE(game.new_game());  // computer to move
+    // A worker of an earlier game asks nothing for this one.
+    const std::uint64_t current = game.snapshot().game_number;
+    EXPECT_EQ(game.ai_move(current - 1), std::make_pair(std::optional<int>(), NO_WINNER));
     play_all(game, {2});           // now the human
     EXPECT_EQ(game.ai_move(), std::make_pair(std::optional<int>(), NO_WINNER));
     EXPECT_EQ(TolvaneGame::_analyzer->requests_posted(), posted);

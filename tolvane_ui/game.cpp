@@ -114,7 +114,8 @@ std::pair<bool, std::optional<Player>> TolvaneGame::play_move(int move) {
     return apply_move(*f, move);
 }
 
-std::pair<std::optional<int>, std::optional<Player>> TolvaneGame::ai_move() {
+std::pair<std::optional<int>, std::optional<Player>> TolvaneGame::ai_move(
+    std::optional<std::uint64_t> game_number) {
     int grid;
     std::vector<int> moves;
     double budget;
@@ -122,6 +123,7 @@ std::pair<std::optional<int>, std::optional<Player>> TolvaneGame::ai_move() {
     {
         auto f = locked();
         if (!f->state || f->state->current_player() != Player::IA) return {};
+        if (game_number && *game_number != f->game_number) return {};
         grid = f->grid_size;
         moves = f->state->moves();
         budget = f->time_budget;

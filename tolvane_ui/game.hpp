@@ -62,8 +62,10 @@ public:
     bool new_game(bool force = false);
     std::pair<bool, std::optional<Player>> play_move(int move);
     // Blocks while the analyser thinks; call on a worker thread. The answer is refused when
-    // the game it was asked for is no longer the current one.
-    std::pair<std::optional<int>, std::optional<Player>> ai_move();
+    // the game it was asked for is no longer the current one. With `game_number`, nothing is
+    // asked unless that game is the current one when the position is read.
+    std::pair<std::optional<int>, std::optional<Player>> ai_move(
+        std::optional<std::uint64_t> game_number = std::nullopt);
     bool export_game(const std::filesystem::path& path, const std::string& player_name);
 
     // Process-wide, created by the first controller on user_data_path("knowledge"), never

@@ -611,7 +611,7 @@ void TolvaneUI::compute_in_background(
         auto f = game->locked();
         current = f->game_number == game_number && f->game_in_progress;
     }
-    if (current) std::tie(move, winner) = game->ai_move();
+    if (current) std::tie(move, winner) = game->ai_move(game_number);
     poster.post([done = std::move(done), move, winner] { done(move, winner); });
     poster.end_thread();
 }
