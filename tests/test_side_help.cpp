@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "side_windows_spawn.hpp"
+#include "spawn.hpp"
 #include "test_side_fixture.hpp"
 
 namespace tolvane::testing {

@@ -9,7 +9,7 @@
 #include "locations.hpp"
 #include "main_window.hpp"
 #include "side_windows.hpp"
-#include "side_windows_spawn.hpp"
+#include "spawn.hpp"
 #include "tk_layer.hpp"
 
 namespace tolvane {

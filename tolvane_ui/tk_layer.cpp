@@ -1,19 +1,14 @@
 #include "tk_layer.hpp"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <tcl.h>
 #include <tk.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
 #include <mutex>
 #include <thread>
 
-#include "side_windows_spawn.hpp"
-
-extern char** environ;
+#include "spawn.hpp"
 
 namespace tolvane {
 

@@ -178,7 +178,7 @@ public:
     std::string clipboard_get();
     // Opens a file or address with the desktop opener, through the Tcl command
     // ::tolvane::open_external (which starts "xdg-open" without a shell, its output discarded,
-    // not waited for: side_windows_spawn.hpp). False when it could not be started.
+    // not waited for: spawn.hpp). False when it could not be started.
     bool open_external(const std::string& target);
 
     // Called with every background error message before it is written to standard error.

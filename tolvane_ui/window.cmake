@@ -3,7 +3,7 @@ if(NOT TOLVANE_BUILD_UI)
   return()
 endif()
 
-add_library(tolvane_tk STATIC ${CMAKE_CURRENT_SOURCE_DIR}/tk_layer.cpp)
+add_library(tolvane_tk STATIC ${CMAKE_CURRENT_SOURCE_DIR}/tk_layer.cpp ${CMAKE_CURRENT_SOURCE_DIR}/spawn.cpp)
 target_include_directories(tolvane_tk PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(tolvane_tk PUBLIC PkgConfig::TK Threads::Threads)
 

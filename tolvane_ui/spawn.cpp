@@ -1,8 +1,4 @@
-#pragma once
-
-// Starting a desktop program (the opener "xdg-open", a browser) without a shell. Header-only:
-// the Tk layer's ::tolvane::open_external command and the help code share it, and the Tk layer
-// is a library of its own below the windows.
+#include "spawn.hpp"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,18 +6,14 @@
 
 #include <cerrno>
 #include <stdexcept>
-#include <string>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 extern char** environ;
 
 namespace tolvane {
 
-// Starts `program` (looked up on PATH) with `args`, no shell, standard output and error on
-// /dev/null. Not waited for; a detached thread reaps it. False when it cannot be started.
-inline bool spawn_detached(const std::string& program, const std::vector<std::string>& args) {
+bool spawn_detached(const std::string& program, const std::vector<std::string>& args) {
     posix_spawn_file_actions_t files;
     if (posix_spawn_file_actions_init(&files) != 0) return false;
     struct Destroy {
@@ -56,9 +48,7 @@ inline bool spawn_detached(const std::string& program, const std::vector<std::st
     return true;
 }
 
-// The ::tolvane::open_external command: "xdg-open" with the one target as its only argument.
-// "1" when it started, "0" when it could not be started.
-inline std::string open_external_command(const std::vector<std::string>& args) {
+std::string open_external_command(const std::vector<std::string>& args) {
     if (args.size() != 1 || args[0].empty()) {
         throw std::invalid_argument("usage: open_external target");
     }
