@@ -1,7 +1,6 @@
 #include "game.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <ctime>
 #include <exception>
 #include <fstream>
@@ -11,6 +10,7 @@
 
 #include "analyzer.hpp"
 #include "i18n.hpp"
+#include "preferences.hpp"
 #include "knowledge_base.hpp"
 #include "locations.hpp"
 
@@ -22,15 +22,6 @@ ContinuousAnalyzer* TolvaneGame::_analyzer = nullptr;
 namespace {
 
 Player other(Player p) { return p == Player::HUMAN ? Player::IA : Player::HUMAN; }
-
-// Shortest form that reads back the same, with ".0" on whole values (5.0, 0.2).
-std::string seconds_text(double seconds) {
-    char buf[64];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, seconds);
-    std::string text = ec == std::errc() ? std::string(buf, end) : std::to_string(seconds);
-    if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
-    return text;
-}
 
 std::string local_date_time() {
     const std::time_t now = std::time(nullptr);
@@ -151,7 +142,7 @@ bool TolvaneGame::export_game(const std::filesystem::path& path, const std::stri
         std::ostringstream out;
         out << "Partie Tolvane-U\n"
             << "Grille: " << f.grid_size << "\n"
-            << "Temps de réflexion: " << seconds_text(f.time_budget) << " s\n"
+            << "Temps de réflexion: " << number_text(f.time_budget) << " s\n"
             << "Démarrée par: " << side_name(f.first_player) << "\n"
             << "Joueur: " << human << "\n"
             << "Date: " << local_date_time() << "\n"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <nlohmann/json.hpp>
 
 namespace tolvane {
@@ -12,6 +13,10 @@ public:
     static Preferences load();
     static void save(const Preferences& prefs);  // never throws, reports nothing
 };
+
+// A number as the preferences file writes it: whole numbers without a fraction, floating-point
+// numbers in the shortest form that reads back the same, with ".0" on whole values (10.0, 0.2).
+inline std::string number_text(double value) { return nlohmann::json(value).dump(); }
 
 // user_data_path("tolvane_preferences.json"), fixed on first use.
 const std::filesystem::path& PREFS_FILE();

@@ -2,10 +2,10 @@
 
 #include "side_windows.hpp"
 
-#include <charconv>
 #include <cstdio>
 
 #include "i18n.hpp"
+#include "preferences.hpp"
 #include "main_window.hpp"
 
 namespace tolvane {
@@ -26,14 +26,6 @@ bool played_by_human(std::size_t index, Player first_player) {
 SideWindows& side_windows_of(TolvaneUI& ui) {
     if (!ui.side_windows) ui.side_windows = std::make_unique<SideWindows>();
     return *ui.side_windows;
-}
-
-std::string float_text(double value) {
-    char buf[64];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    std::string text = ec == std::errc() ? std::string(buf, end) : std::to_string(value);
-    if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
-    return text;
 }
 
 std::string history_moves_text(const std::vector<int>& moves, Player first_player) {
@@ -61,7 +53,7 @@ std::string history_copy_text(int grid_size, double time_budget, Player first_pl
     const std::string you = T("game.you");
     const std::string ai = T("game.ai");
     std::string text = "Partie Tolvane-U (grille 1-" + std::to_string(grid_size) + ", temps " +
-                       float_text(time_budget) + "s)\n";
+                       number_text(time_budget) + "s)\n";
     text += "D\u00e9marr\u00e9e par : " + (first_player == Player::HUMAN ? you : ai) + "\n";
     for (std::size_t i = 0; i < moves.size(); ++i) {
         text += "\n" + std::to_string(i + 1) + ". " +
