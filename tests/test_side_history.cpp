@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "preferences.hpp"
 #include "test_side_fixture.hpp"
 
 namespace tolvane::testing {
@@ -96,10 +97,10 @@ TEST(HistoryText, CopiedTextHeaderAndNumberedMoves) {
     i18n().set_language("fr");
 }
 
-TEST(HistoryText, FloatTextKeepsAFractionOnWholeValues) {
+TEST(HistoryText, ThinkingTimeKeepsAFractionOnWholeValues) {
     const std::vector<std::pair<double, std::string>> cases = {
         {30.0, "30.0"}, {5.0, "5.0"}, {0.1, "0.1"}, {7.25, "7.25"}, {0.0, "0.0"}};
-    for (const auto& [value, expected] : cases) EXPECT_EQ(float_text(value), expected) << value;
+    for (const auto& [value, expected] : cases) EXPECT_EQ(number_text(value), expected) << value;
 }
 
 using HistoryWindowTest = SideTest;

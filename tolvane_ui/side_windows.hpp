@@ -66,8 +66,6 @@ std::string history_title(std::size_t move_count);
 // The plain-text game put on the clipboard.
 std::string history_copy_text(int grid_size, double time_budget, Player first_player,
                               const std::vector<int>& moves);
-// Shortest text that reads back the same, with ".0" on whole values: 30.0, 7.5.
-std::string float_text(double value);
 
 // --- Export dialog ---
 
