@@ -25,6 +25,7 @@
 #include "engine.hpp"
 #include "knowledge_base.hpp"
 #include "rules.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -32,22 +33,7 @@ namespace fs = std::filesystem;
 using namespace tolvane;
 using Clock = std::chrono::steady_clock;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "tolvane-bench-ai-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using test_support::TempDir;
 
 // Stores `count` positions of `grid` in breadth-first order from the empty position (which
 // is left out unless `with_root`): every depth complete but the last, as free mode leaves it.

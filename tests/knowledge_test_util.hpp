@@ -8,25 +8,11 @@
 #include <sstream>
 #include <string>
 
+#include "test_support.hpp"
+
 namespace tolvane::testing_kb {
 
-// A fresh directory per test, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tolvane-kb-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using test_support::TempDir;
 
 inline void write_text(const std::filesystem::path& p, const std::string& s) {
     std::ofstream f(p, std::ios::binary);

@@ -23,26 +23,15 @@
 #include "preferences.hpp"
 #include "side_windows.hpp"
 #include "ui_fixture.hpp"
+#include "test_support.hpp"
 
 namespace tolvane::testing {
 
 namespace fs = std::filesystem;
 
-inline fs::path make_temp_dir(const std::string& prefix) {
-    std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
-inline std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void write_file(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+using test_support::make_temp_dir;
+using test_support::read_file;
+using test_support::write_file;
 
 class SideProcessData : public ::testing::Environment {
 public:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ui_fixture.hpp"
+#include "test_support.hpp"
 
 namespace tolvane {
 namespace {
@@ -20,22 +21,7 @@ namespace fs = std::filesystem;
 using testing::DialogCall;
 using testing::TkTest;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "tolvane-tk-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using test_support::TempDir;
 
 // Texts that would run or break something if they were spliced into a script.
 std::vector<std::string> hostile_texts(const fs::path& marker) {

@@ -20,26 +20,15 @@
 #include "main_window.hpp"
 #include "preferences.hpp"
 #include "ui_fixture.hpp"
+#include "test_support.hpp"
 
 namespace tolvane::testing {
 
 namespace fs = std::filesystem;
 
-inline fs::path make_temp_dir(const char* prefix) {
-    std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
-inline std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void write_file(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+using test_support::make_temp_dir;
+using test_support::read_file;
+using test_support::write_file;
 
 // One user-data directory for the whole process: the knowledge base and the analyser are
 // created once, by the first controller, and shared by every test.
