@@ -399,40 +399,10 @@ bool fast_bounds(double alpha, double beta) { return alpha <= 0.0 && beta >= 1.0
 
 }  // namespace
 
-long long gcd(long long a, long long b) {
-    while (b != 0) {
-        const long long r = a % b;
-        a = b;
-        b = r;
-    }
-    return a;
-}
+// The estimate is cheap (one pass over the board): one implementation serves both engines.
+long long gcd(long long a, long long b) { return literal::gcd(a, b); }
 
-int calculate_max_depth(const GameState& state) {
-    const int n = state.max_n();
-    if (state.moves().empty()) return std::min(20, n / 2);
-    const int last = *state.last_move();
-    std::vector<bool> played(static_cast<size_t>(std::max(n, 0)) + 1, false);
-    for (int m : state.moves()) {
-        if (m >= 1 && m <= n) played[static_cast<size_t>(m)] = true;
-    }
-    int unplayed = 0;
-    for (int x = 1; x <= n; ++x) unplayed += played[static_cast<size_t>(x)] ? 0 : 1;
-    if (unplayed == 0) return 0;
-    if (unplayed > 30) return std::min(20, unplayed / 2);
-    int active = 0;
-    bool other = false;
-    for (int x = 2; x <= n; ++x) {
-        if (played[static_cast<size_t>(x)]) continue;
-        if (!is_prime(x) && gcd(x, last) > 1) {
-            ++active;
-        } else {
-            other = true;
-        }
-    }
-    const int one = played[1] ? 0 : 1;
-    return std::min(20, active + one + (other ? 1 : 0));
-}
+int calculate_max_depth(const GameState& state) { return literal::calculate_max_depth(state); }
 
 std::pair<std::optional<int>, double> heuristic_move_with_score(const GameState& state) {
     const int n = state.max_n();
