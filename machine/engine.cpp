@@ -422,21 +422,7 @@ std::pair<std::optional<int>, double> heuristic_move_with_score(const GameState&
             r = replies;
         }
     }
-    double grade;
-    if (r == 0) {
-        grade = 0.95;
-    } else if (r == 1) {
-        grade = 0.7;
-    } else if (r <= 3) {
-        grade = 0.4;
-    } else if (tree.size() > 8) {
-        grade = -0.3;
-    } else if (tree.size() <= 2) {
-        grade = -0.5;
-    } else {
-        grade = 0.0;
-    }
-    return {choice, std::clamp(grade, -0.99, 0.99)};
+    return {choice, literal::heuristic_grade(r, tree.size())};
 }
 
 bool minimax_alpha_beta(const GameState& state, int depth, int max_depth, double alpha, double beta,

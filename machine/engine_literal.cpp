@@ -71,22 +71,25 @@ std::pair<std::optional<int>, double> heuristic_move_with_score(const GameState&
     });
     const int choice = counted.front().second;
     const int r = counted.front().first;
+    return {choice, heuristic_grade(r, tree.size())};
+}
+
+double heuristic_grade(int replies, std::size_t tree_moves) {
     double grade;
-    if (r == 0) {
+    if (replies == 0) {
         grade = 0.95;
-    } else if (r == 1) {
+    } else if (replies == 1) {
         grade = 0.7;
-    } else if (r <= 3) {
+    } else if (replies <= 3) {
         grade = 0.4;
-    } else if (tree.size() > 8) {
+    } else if (tree_moves > 8) {
         grade = -0.3;
-    } else if (tree.size() <= 2) {
+    } else if (tree_moves <= 2) {
         grade = -0.5;
     } else {
         grade = 0.0;
     }
-    grade = std::clamp(grade, -0.99, 0.99);
-    return {choice, grade};
+    return std::clamp(grade, -0.99, 0.99);
 }
 
 bool minimax_alpha_beta(const GameState& state, int depth, int max_depth, double alpha, double beta,
