@@ -8,7 +8,7 @@ packages=(
   tcl8.6-dev tk8.6-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2 fonts-noto-color-emoji
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool
 )
 if [[ "${1:-}" == "ci" ]]; then
   packages+=(clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file)

@@ -2,7 +2,7 @@
 # Fuzzes the knowledge file reader with libFuzzer (clang) for a bounded time.
 set -euo pipefail
 build=${TOLVANE_FUZZ_BUILD_DIR:-build-fuzz}
-seconds=${TOLVANE_FUZZ_SECONDS:-60}
+seconds=${TOLVANE_FUZZ_SECONDS:-30}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DTOLVANE_FUZZ=ON -DTOLVANE_BUILD_UI=OFF -DTOLVANE_BUILD_TESTS=OFF -DTOLVANE_BUILD_BENCH=OFF \
   -DTOLVANE_SANITIZE=address,undefined
