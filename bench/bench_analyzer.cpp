@@ -10,13 +10,11 @@
 //     time spent in the engine (the rest: scans, lookups, saves every third position).
 //   Scan/<board>/<store size>, Save/<board>/<store size>: the two other costs of one position.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>

@@ -3,7 +3,6 @@
 // Shared by the analyser and controller tests: a scripted engine that records its calls and
 // can hold a call until the test lets it go, and a private temporary directory.
 
-#include <stdlib.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -13,7 +12,6 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>

@@ -4,13 +4,9 @@
 // from the source tree. The process-wide knowledge base lives in a temporary directory and its
 // analyser is stopped at once, so nothing changes the store behind a test's back.
 
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,8 +18,8 @@
 #include "main_window.hpp"
 #include "preferences.hpp"
 #include "side_windows.hpp"
-#include "ui_fixture.hpp"
 #include "test_support.hpp"
+#include "ui_fixture.hpp"
 
 namespace tolvane::testing {
 

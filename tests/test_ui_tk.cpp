@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "ui_fixture.hpp"
 #include "test_support.hpp"
+#include "ui_fixture.hpp"
 
 namespace tolvane {
 namespace {

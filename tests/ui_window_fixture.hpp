@@ -4,13 +4,9 @@
 // knowledge base and analyser of the process live in one temporary directory, and every test
 // has a preferences file of its own.
 
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "analyzer.hpp"
@@ -19,8 +15,8 @@
 #include "locations.hpp"
 #include "main_window.hpp"
 #include "preferences.hpp"
-#include "ui_fixture.hpp"
 #include "test_support.hpp"
+#include "ui_fixture.hpp"
 
 namespace tolvane::testing {
 
