@@ -56,8 +56,16 @@ void report_to_stderr(const std::string& message) {
     std::cerr << "Tolvane-U: background error: " << message << std::endl;
 }
 
-void report_dialog_failure(const std::string& message) {
-    std::cerr << "Tolvane-U: dialog failed: " << message << std::endl;
+// A modal dialog command with its options; a failing dialog is reported and answers "".
+std::string run_dialog(TkApp& tk, const char* command, const std::vector<Word>& options) {
+    std::vector<Word> words{command};
+    words.insert(words.end(), options.begin(), options.end());
+    CallResult r = tk.try_call(words);
+    if (!r.ok) {
+        std::cerr << "Tolvane-U: dialog failed: " << command << ": " << r.value << std::endl;
+        return std::string();
+    }
+    return r.value;
 }
 
 int drop_posted_event(Tcl_Event* event, ClientData owner) {
@@ -453,14 +461,7 @@ bool TkApp::window_exists(const std::string& path) {
 }
 
 std::string TkApp::message_box(const std::vector<Word>& options) {
-    std::vector<Word> words{"tk_messageBox"};
-    words.insert(words.end(), options.begin(), options.end());
-    CallResult r = try_call(words);
-    if (!r.ok) {
-        report_dialog_failure("tk_messageBox: " + r.value);
-        return std::string();
-    }
-    return r.value;
+    return run_dialog(*this, "tk_messageBox", options);
 }
 
 namespace {
@@ -499,14 +500,7 @@ void TkApp::show_error(const std::string& title, const std::string& message,
 }
 
 std::string TkApp::get_save_file(const std::vector<Word>& options) {
-    std::vector<Word> words{"tk_getSaveFile"};
-    words.insert(words.end(), options.begin(), options.end());
-    CallResult r = try_call(words);
-    if (!r.ok) {
-        report_dialog_failure("tk_getSaveFile: " + r.value);
-        return std::string();
-    }
-    return r.value;
+    return run_dialog(*this, "tk_getSaveFile", options);
 }
 
 void TkApp::clipboard_set(const std::string& text) {
