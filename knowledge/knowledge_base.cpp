@@ -1,7 +1,5 @@
 #include "knowledge_base.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include <set>
 
 #include "board.hpp"
+#include "file_io.hpp"
 #include "rules.hpp"
 
 namespace tolvane {
@@ -175,106 +174,8 @@ fs::path file_path(const fs::path& dir, int grid_size) {
     return dir / ("sequences_" + std::to_string(grid_size) + ".json");
 }
 
-std::string errno_text(int err) { return std::strerror(err); }
-
-// A whole file in memory.
-struct FileText {
-    std::unique_ptr<char[]> data;  // not zero-filled: the read fills it
-    std::size_t size = 0;
-    std::string_view view() const { return {data.get(), size}; }
-};
-
-// Whole file into `out`; the failure text otherwise.
-std::optional<std::string> read_file(const fs::path& path, FileText& out) {
-    // Non-blocking open: a named pipe in the file's place would otherwise wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return "lecture impossible : " + errno_text(errno);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::string("lecture impossible : pas un fichier ordinaire");
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::size_t cap = static_cast<std::size_t>(st.st_size) + 1;
-    out.data.reset(new char[cap]);
-    out.size = 0;
-    for (;;) {
-        if (out.size == cap) {  // the file grew meanwhile
-            std::unique_ptr<char[]> bigger(new char[cap * 2]);
-            std::memcpy(bigger.get(), out.data.get(), out.size);
-            out.data = std::move(bigger);
-            cap *= 2;
-        }
-        const ssize_t r = ::read(fd, out.data.get() + out.size, cap - out.size);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return "lecture impossible : " + errno_text(err);
-        }
-        if (r == 0) break;
-        out.size += static_cast<std::size_t>(r);
-    }
-    ::close(fd);
-    return std::nullopt;
-}
-
-// A file created or truncated, written in pieces and flushed to the disk at the end.
-class SyncedFile {
-public:
-    explicit SyncedFile(const fs::path& path)
-        : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
-        if (fd_ < 0)
-            error_ =
-                "création impossible de " + path.filename().string() + " : " + errno_text(errno);
-    }
-    SyncedFile(const SyncedFile&) = delete;
-    SyncedFile& operator=(const SyncedFile&) = delete;
-    ~SyncedFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-
-    bool write(std::string_view data) {
-        if (error_) return false;
-        std::size_t done = 0;
-        while (done < data.size()) {
-            const ssize_t r = ::write(fd_, data.data() + done, data.size() - done);
-            if (r < 0) {
-                if (errno == EINTR) continue;
-                error_ = "écriture impossible : " + errno_text(errno);
-                return false;
-            }
-            done += static_cast<std::size_t>(r);
-        }
-        return true;
-    }
-    // fsync and close; the failure text, if any.
-    std::optional<std::string> finish() {
-        if (!error_ && ::fsync(fd_) != 0) error_ = "fsync impossible : " + errno_text(errno);
-        if (fd_ >= 0 && ::close(fd_) != 0 && !error_) {
-            error_ = "fermeture impossible : " + errno_text(errno);
-        }
-        fd_ = -1;
-        return error_;
-    }
-
-private:
-    int fd_;
-    std::optional<std::string> error_;
-};
-
-std::optional<std::string> write_synced(const fs::path& path, std::string_view data) {
-    SyncedFile f(path);
-    f.write(data);
-    return f.finish();
-}
-
-void sync_directory(const fs::path& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
+using file_io::FileText;
+using file_io::read_regular_file;
 
 // A free name "sequences_{N}.json.unreadable-{UTC time}" beside the file.
 fs::path aside_path(const fs::path& file) {
@@ -297,8 +198,10 @@ fs::path aside_path(const fs::path& file) {
 std::optional<std::string> keep_aside(const fs::path& file, const fs::path& aside) {
     if (::link(file.c_str(), aside.c_str()) == 0) return std::nullopt;
     FileText data;
-    if (auto err = read_file(file, data)) return err;
-    return write_synced(aside, data.view());
+    if (auto err = read_regular_file(file, data)) return err;
+    file_io::NewFile copy(aside);
+    copy.write(data.view());
+    return copy.finish();
 }
 
 // Digits only, fitting an int.
@@ -360,7 +263,7 @@ void KnowledgeBase::load() {
         std::optional<std::string> err;
         {
             FileText text;
-            err = read_file(path, text);
+            err = read_regular_file(path, text);
             if (!err) err = kb::parse_file(text.view(), kb::now_seconds(), board);
         }
         if (err) {
@@ -425,15 +328,12 @@ void KnowledgeBase::save() {
         const kb::Board& board = item.second;
         if (board.empty()) continue;
         const fs::path path = file_path(knowledge_dir, n);
-        fs::path tmp = path;
-        tmp += ".tmp";
         const auto fail = [&](const std::string& why) {
             print_line("❌ Erreur sauvegarde grille " + std::to_string(n) + ": " + why);
-            std::error_code ec;
-            fs::remove(tmp, ec);
         };
         text.clear();
-        SyncedFile out(tmp);
+        // Unless committed, the temporary goes when `out` does.
+        file_io::Replacement out(path);
         kb::write_file(board, n, text, [&out](std::string& chunk) {
             const bool ok = out.write(chunk);
             chunk.clear();
@@ -456,13 +356,13 @@ void KnowledgeBase::save() {
                        ": fichier illisible conservé sous " + aside.filename().string());
         }
         sequences->unreadable.erase(n);
-        if (::rename(tmp.c_str(), path.c_str()) != 0) {
-            fail("remplacement impossible : " + errno_text(errno));
+        if (auto err = out.commit()) {
+            fail(*err);
             continue;
         }
         wrote = true;
     }
-    if (wrote) sync_directory(knowledge_dir);
+    if (wrote) file_io::sync_directory(knowledge_dir);
 }
 
 std::vector<KeyedEntry> KnowledgeBase::grid_snapshot(int grid_size) const {

@@ -581,6 +581,80 @@ TEST(KnowledgeFiles, AStrayTemporaryFileIsOverwritten) {
     EXPECT_NE(read_text(file20(dir)).find("\"2\": {"), std::string::npos);
 }
 
+// Whatever has the temporary's name when a save starts is removed, never written through: a
+// link there must leave what it points to as it was, or not create it at all.
+TEST(KnowledgeFiles, APlantedTemporaryLinkIsNeverWrittenThrough) {
+    const struct {
+        const char* what;
+        bool target_is_file;  // else the link dangles
+    } cases[] = {
+        {"link to a file outside", true},
+        {"dangling link", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        TempDir outside;
+        const fs::path target = outside.path() / "precious.txt";
+        if (c.target_is_file) write_text(target, "precious");
+        const fs::path tmp = dir.path() / "sequences_20.json.tmp";
+        fs::create_symlink(target, tmp);
+        ::testing::internal::CaptureStdout();
+        KnowledgeBase kb(dir.path());
+        kb.update(20, {2}, "win", 1.0, 0);
+        kb.save();
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find("❌"), std::string::npos) << out;
+        if (c.target_is_file) {
+            EXPECT_EQ(read_text(target), "precious");
+        } else {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+        }
+        EXPECT_FALSE(fs::exists(fs::symlink_status(tmp)));
+        EXPECT_FALSE(fs::is_symlink(file20(dir)));
+        EXPECT_NE(read_text(file20(dir)).find("\"2\": {"), std::string::npos);
+    }
+}
+
+// Valid files with out-of-range numbers, huge texts and many members load in one pass and
+// come back as they were.
+TEST(KnowledgeFiles, ExtremeButValidContentLoadsAndComesBack) {
+    const std::string digits400(400, '7');
+    const std::string long_text(4 << 20, 'x');
+    const struct {
+        const char* what;
+        std::string entry;
+    } cases[] = {
+        {"confidence beyond the double range", R"({"outcome": "win", "confidence": 1e400})"},
+        {"negative beyond the range", R"({"outcome": "win", "confidence": -1e400})"},
+        {"tiny beyond the range", R"({"outcome": "win", "timestamp": 1e-400})"},
+        {"400-digit depth", "{\"depth_analyzed\": " + digits400 + "}"},
+        {"400-digit best move", "{\"best_moves\": [" + digits400 + "]}"},
+        {"such numbers nested", "{\"x\": [[1e999], {\"y\": -" + digits400 + "}]}"},
+        {"a 4 MB text", "{\"outcome\": \"" + long_text + "\"}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_text(file20(dir), "{\"sequences\": {\"2\": " + c.entry + "}}");
+        ::testing::internal::CaptureStdout();
+        KnowledgeBase kb(dir.path());
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "📚 Grille 20: 1 séquences\n");
+        const Entry e = kb.get(20, {2}).value();
+        // The readers never fail, whatever the numbers.
+        (void)e.confidence();
+        (void)e.timestamp();
+        EXPECT_TRUE(e.best_moves().empty());
+        kb.update(20, {4}, "win", 1.0, 0);
+        kb.save();
+        ::testing::internal::CaptureStdout();
+        KnowledgeBase again(dir.path());
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(without_timestamps(again.get(20, {2}).value().to_json()),
+                  without_timestamps(e.to_json()));
+    }
+}
+
 // A board that cannot be written: message, no temporary file left, old file intact, the
 // other boards saved.
 TEST(KnowledgeFiles, FailedSavesLeaveTheOldFileAndSaveTheOthers) {

@@ -1,0 +1,148 @@
+#include "file_io.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace tolvane::file_io {
+
+namespace fs = std::filesystem;
+
+std::string errno_text(int err) { return std::strerror(err); }
+
+std::optional<std::string> read_regular_file(const fs::path& path, FileText& out,
+                                             std::size_t max_bytes) {
+    // Non-blocking open: a named pipe in the file's place would otherwise wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return "lecture impossible : " + errno_text(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::string("lecture impossible : pas un fichier ordinaire");
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
+        ::close(fd);
+        return std::string("lecture impossible : fichier trop grand");
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::size_t cap = static_cast<std::size_t>(st.st_size) + 1;
+    out.data.reset(new char[cap]);
+    out.size = 0;
+    for (;;) {
+        if (out.size == cap) {  // the file grew meanwhile
+            if (cap > max_bytes) {
+                ::close(fd);
+                return std::string("lecture impossible : fichier trop grand");
+            }
+            std::unique_ptr<char[]> bigger(new char[cap * 2]);
+            std::memcpy(bigger.get(), out.data.get(), out.size);
+            out.data = std::move(bigger);
+            cap *= 2;
+        }
+        const ssize_t r = ::read(fd, out.data.get() + out.size, cap - out.size);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            return "lecture impossible : " + errno_text(err);
+        }
+        if (r == 0) break;
+        out.size += static_cast<std::size_t>(r);
+    }
+    ::close(fd);
+    if (out.size > max_bytes) return std::string("lecture impossible : fichier trop grand");
+    return std::nullopt;
+}
+
+NewFile::NewFile(const fs::path& path, mode_t mode)
+    : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode)) {
+    created_ = fd_ >= 0;
+    if (!created_) {
+        error_ = "création impossible de " + path.filename().string() + " : " + errno_text(errno);
+    }
+}
+
+NewFile::~NewFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool NewFile::write(std::string_view data) {
+    if (error_) return false;
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t r = ::write(fd_, data.data() + done, data.size() - done);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            error_ = "écriture impossible : " + errno_text(errno);
+            return false;
+        }
+        done += static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
+std::optional<std::string> NewFile::finish() {
+    if (!error_ && ::fsync(fd_) != 0) error_ = "fsync impossible : " + errno_text(errno);
+    if (fd_ >= 0 && ::close(fd_) != 0 && !error_) {
+        error_ = "fermeture impossible : " + errno_text(errno);
+    }
+    fd_ = -1;
+    return error_;
+}
+
+Replacement::Replacement(fs::path target, mode_t mode) : target_(std::move(target)) {
+    temp_ = target_;
+    temp_ += ".tmp";
+    // Whatever has the temporary's name (a file left by a crash, or a planted link) goes; the
+    // exclusive creation below then never writes through anything that was there.
+    ::unlink(temp_.c_str());
+    file_ = std::make_unique<NewFile>(temp_, mode);
+}
+
+Replacement::~Replacement() {
+    const bool created = file_ && file_->created();
+    file_.reset();
+    // Only a temporary of our own making is removed: a name that could not be created may
+    // belong to something else.
+    if (!committed_ && created) ::unlink(temp_.c_str());
+}
+
+std::optional<std::string> Replacement::finish() {
+    if (!finished_) {
+        finished_ = true;
+        finish_error_ = file_->finish();
+    }
+    return finish_error_;
+}
+
+std::optional<std::string> Replacement::commit() {
+    if (auto err = finish()) return err;
+    if (!file_->created()) return std::string("fichier temporaire absent");
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        return "remplacement impossible : " + errno_text(errno);
+    }
+    committed_ = true;
+    return std::nullopt;
+}
+
+std::optional<std::string> replace_file(const fs::path& target, std::string_view data,
+                                        mode_t mode) {
+    Replacement out(target, mode);
+    out.write(data);
+    if (auto err = out.finish()) return err;
+    if (auto err = out.commit()) return err;
+    sync_directory(target.has_parent_path() ? target.parent_path() : fs::path("."));
+    return std::nullopt;
+}
+
+void sync_directory(const fs::path& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace tolvane::file_io

@@ -1,0 +1,88 @@
+#pragma once
+
+// Whole-file reads that never wait, and file replacements that a crash cannot leave half
+// done. Every file the program reads or writes goes through here.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tolvane::file_io {
+
+// A whole file in memory.
+struct FileText {
+    std::unique_ptr<char[]> data;  // not zero-filled: the read fills it
+    std::size_t size = 0;
+    std::string_view view() const { return {data.get(), size}; }
+};
+
+// Reads a regular file (or a link to one) whole. Anything else, a directory or a named pipe
+// that would wait for a writer, fails at once, and so does a file larger than `max_bytes`.
+// Returns the failure text.
+std::optional<std::string> read_regular_file(const std::filesystem::path& path, FileText& out,
+                                             std::size_t max_bytes = SIZE_MAX);
+
+// A file created anew, written in pieces, flushed to the disk and closed by finish(). It is
+// never opened through a name that already exists, a link included.
+class NewFile {
+public:
+    explicit NewFile(const std::filesystem::path& path, mode_t mode = 0644);
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+    ~NewFile();
+
+    bool created() const { return created_; }
+    bool write(std::string_view data);
+    // fsync and close; the first failure text, if any.
+    std::optional<std::string> finish();
+
+private:
+    int fd_ = -1;
+    bool created_ = false;
+    std::optional<std::string> error_;
+};
+
+// Replaces `target` with what is written: the content goes to "<target>.tmp" (a stale file or
+// link of that name is removed first, never written through), is flushed, and commit() renames
+// it over the target, so a reader finds the former or the new content, never a part of it.
+// Unless committed, the temporary is removed at destruction.
+class Replacement {
+public:
+    explicit Replacement(std::filesystem::path target, mode_t mode = 0644);
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+    ~Replacement();
+
+    const std::filesystem::path& temp_path() const { return temp_; }
+    bool write(std::string_view data) { return file_->write(data); }
+    // Flushes and closes the temporary; the failure text, if any.
+    std::optional<std::string> finish();
+    // Renames the finished temporary over the target; the failure text, if any. The
+    // directory is not synced: sync_directory once after a batch.
+    std::optional<std::string> commit();
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path temp_;
+    std::unique_ptr<NewFile> file_;
+    bool finished_ = false;
+    std::optional<std::string> finish_error_;
+    bool committed_ = false;
+};
+
+// The whole replacement of one file, the directory synced after the rename.
+std::optional<std::string> replace_file(const std::filesystem::path& target, std::string_view data,
+                                        mode_t mode = 0644);
+
+// Flushes a directory's entries (a rename in it) to the disk; failures are ignored.
+void sync_directory(const std::filesystem::path& dir);
+
+std::string errno_text(int err);
+
+}  // namespace tolvane::file_io
