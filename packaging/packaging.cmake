@@ -11,22 +11,8 @@ install(FILES ${TOLVANE_PACKAGING_DIR}/${TOLVANE_APP_ID}.svg
 install(FILES ${TOLVANE_PACKAGING_DIR}/${TOLVANE_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# The texts fragment may install the locale files itself; install them here only when it does
-# not, so that they are not installed twice.
-set(tolvane_texts_fragment ${PROJECT_SOURCE_DIR}/tolvane_ui/texts.cmake)
-set(tolvane_texts_install_locales FALSE)
-if(EXISTS ${tolvane_texts_fragment})
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${tolvane_texts_fragment})
-  file(READ ${tolvane_texts_fragment} tolvane_texts_source)
-  string(REGEX REPLACE "#[^\n]*" "" tolvane_texts_source "${tolvane_texts_source}")
-  if(tolvane_texts_source MATCHES "install[ \t]*\\([^)]*locales")
-    set(tolvane_texts_install_locales TRUE)
-  endif()
-endif()
-if(NOT tolvane_texts_install_locales)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/locales/
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/tolvane-u/locales OPTIONAL)
-endif()
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/locales/
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/tolvane-u/locales)
 
 set(CPACK_PACKAGE_NAME tolvane-u)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

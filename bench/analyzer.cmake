@@ -1,5 +1,0 @@
-if(TARGET tolvane_analyzer)
-  add_executable(bench_analyzer bench_analyzer.cpp)
-  target_link_libraries(bench_analyzer PRIVATE tolvane_analyzer benchmark::benchmark)
-  target_include_directories(bench_analyzer PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-endif()

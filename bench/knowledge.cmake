@@ -1,2 +1,0 @@
-add_executable(bench_knowledge bench_knowledge.cpp)
-target_link_libraries(bench_knowledge PRIVATE tolvane_knowledge benchmark::benchmark)

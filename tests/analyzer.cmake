@@ -1,5 +1,0 @@
-if(TARGET tolvane_analyzer)
-  add_executable(test_analyzer test_analyzer.cpp test_analyzer_exit.cpp test_analyzer_support.hpp)
-  target_link_libraries(test_analyzer PRIVATE tolvane_analyzer GTest::gtest_main)
-  gtest_discover_tests(test_analyzer DISCOVERY_TIMEOUT 60 PROPERTIES LABELS threads)
-endif()
