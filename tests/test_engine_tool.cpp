@@ -68,6 +68,16 @@ TEST(EngineTool, BenchLinesAndTotal) {
     }
 }
 
+// The engine's signature: the nodes of every bench search together. A change to the search that
+// alters the tree it walks (order, pruning, depth) changes this number; update it only with such
+// a change, on purpose.
+TEST(EngineTool, BenchSignature) {
+    const auto [out, code] = run_tool("bench");
+    ASSERT_EQ(code, 0);
+    const std::string last = out.substr(out.rfind('\n', out.size() - 2) + 1);
+    EXPECT_EQ(Json::parse(last), (Json{{"total_nodes", 89653}}));
+}
+
 TEST(EngineTool, UnknownOptionsAreUsageErrors) {
     for (const char* args : {"bench --fast", "bench --literal extra", "solve --fast </dev/null", "",
                              "no-such-command"}) {
