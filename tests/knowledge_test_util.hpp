@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "test_support.hpp"
@@ -13,16 +11,8 @@ namespace tolvane::testing_kb {
 
 using test_support::TempDir;
 
-inline void write_text(const std::filesystem::path& p, const std::string& s) {
-    std::ofstream f(p, std::ios::binary);
-    f << s;
-}
-
-inline std::string read_text(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+// The knowledge tests' names for the shared file helpers.
+inline constexpr auto& write_text = test_support::write_file;
+inline constexpr auto& read_text = test_support::read_file;
 
 }  // namespace tolvane::testing_kb

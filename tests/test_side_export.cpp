@@ -8,7 +8,7 @@
 #include <regex>
 #include <thread>
 
-#include "test_side_fixture.hpp"
+#include "window_fixture.hpp"
 
 extern char** environ;
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "spawn.hpp"
-#include "test_side_fixture.hpp"
+#include "window_fixture.hpp"
 
 namespace tolvane::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "preferences.hpp"
-#include "test_side_fixture.hpp"
+#include "window_fixture.hpp"
 
 namespace tolvane::testing {
 namespace {

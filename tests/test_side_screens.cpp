@@ -8,7 +8,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
-#include "test_side_fixture.hpp"
+#include "window_fixture.hpp"
 
 extern char** environ;
 

@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <time.h>
 
-#include "test_side_fixture.hpp"
+#include "window_fixture.hpp"
 
 namespace tolvane::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "side_windows.hpp"
-#include "ui_window_fixture.hpp"
+#include "window_fixture.hpp"
 
 namespace tolvane {
 namespace {

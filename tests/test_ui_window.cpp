@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ui_window_fixture.hpp"
+#include "window_fixture.hpp"
 
 namespace tolvane {
 namespace {
