@@ -1,5 +1,5 @@
-// The bench command of tolvane-engine: the members of its lines, in order, and the total
-// that benchmarks and scripts read as the engine's signature.
+// tolvane-engine as a program: the members of the bench lines, in order, the total that
+// benchmarks and scripts read as the engine's signature, and solve lines it must refuse.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/wait.h>
@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "test_support.hpp"
 
 namespace {
 
@@ -76,6 +78,63 @@ TEST(EngineTool, BenchSignature) {
     ASSERT_EQ(code, 0);
     const std::string last = out.substr(out.rfind('\n', out.size() - 2) + 1);
     EXPECT_EQ(Json::parse(last), (Json{{"total_nodes", 89653}}));
+}
+
+// Lines that once ended the tool or took minutes: each gets an error line of its own, fast,
+// and the tool answers the next line as usual.
+TEST(EngineTool, HostileSolveLinesGetAnErrorAndTheToolGoesOn) {
+    const std::string digits400(400, '9');
+    std::string wide = "{";
+    for (int i = 0; i < 200000; ++i) wide += "\"m" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    const std::string wide_tail = "\"grid\":1e400,\"moves\":[]}";
+    const struct {
+        const char* what;
+        std::string line;
+        const char* error;  // the start of the error text
+    } cases[] = {
+        {"grid beyond the double range", R"({"grid": 1e400, "moves": []})", "not a JSON value"},
+        {"negative beyond the range", R"({"grid": -1e400, "moves": []})", "not a JSON value"},
+        {"such a number in a list", R"({"grid": 20, "moves": [1e999]})", "not a JSON value"},
+        {"such a number in another member", R"({"grid": 20, "moves": [], "x": [1e999]})",
+         "not a JSON value"},
+        {"400-digit grid", "{\"grid\": " + digits400 + ", \"moves\": []}", "not a JSON value"},
+        {"400-digit move", "{\"grid\": 20, \"moves\": [-" + digits400 + "]}", "not a JSON value"},
+        {"grid beyond 64 bits", R"({"grid": 18446744073709551616, "moves": []})",
+         "\"grid\" must be a whole number"},
+        {"grid at the unsigned end", R"({"grid": 18446744073709551615, "moves": []})",
+         "\"grid\" must be between"},
+        {"move at the unsigned end", R"({"grid": 20, "moves": [18446744073709551615]})",
+         "move 18446744073709551615 (number 1 in the list) is not legal"},
+        {"move at the signed end", R"({"grid": 20, "moves": [-9223372036854775808]})",
+         "move -9223372036854775808 (number 1"},
+        {"fractional grid", R"({"grid": 20.5, "moves": []})", "\"grid\" must be a whole number"},
+        {"deep nesting", "{\"grid\": 20, \"moves\": [], \"x\": " + std::string(100000, '[') +
+                             std::string(100000, ']') + "}",
+         "not a JSON value"},
+        {"deep nesting unclosed", std::string(100000, '['), "not a JSON value"},
+        {"200,000 members", wide + "\"grid\":20,\"moves\":[4,4]}", "move 4 (number 2"},
+        {"200,000 members, one out of range", wide + wide_tail, "not a JSON value"},
+        {"invalid UTF-8", "{\"grid\": 20, \"moves\": [], \"\xFF\": 1}", "not a JSON value"},
+        {"NUL byte", std::string("{\"grid\": 20,\0 \"moves\": []}", 25), "not a JSON value"},
+    };
+    tolvane::test_support::TempDir dir;
+    std::string input;
+    for (const auto& c : cases) input += c.line + "\n";
+    input += "{\"grid\": 20, \"moves\": [2, 1, 19]}\n";
+    tolvane::test_support::write_file(dir.path() / "in", input);
+    const auto [out, code] = run_tool("solve < " + (dir.path() / "in").string());
+    EXPECT_EQ(code, 0);
+    std::istringstream lines(out);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    ASSERT_EQ(rows.size(), std::size(cases) + 1) << out.substr(0, 2000);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const Json row = Json::parse(rows[i]);
+        ASSERT_TRUE(row.is_object() && row.size() == 1 && row.contains("error")) << rows[i];
+        EXPECT_EQ(row["error"].get<std::string>().rfind(cases[i].error, 0), 0u) << rows[i];
+    }
+    EXPECT_EQ(Json::parse(rows.back())["finished"], true) << rows.back();
 }
 
 TEST(EngineTool, UnknownOptionsAreUsageErrors) {

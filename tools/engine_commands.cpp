@@ -9,6 +9,7 @@
 #include "commands.hpp"
 #include "engine.hpp"
 #include "engine_literal.hpp"
+#include "solve_request.hpp"
 
 namespace tolvane::tool {
 
@@ -22,68 +23,6 @@ std::optional<bool> literal_flag(const std::vector<std::string>& args, const cha
     if (args.size() == 1 && args[0] == "--literal") return true;
     std::cerr << "usage: tolvane-engine " << command << " [--literal]\n";
     return std::nullopt;
-}
-
-// Board sizes the rules are meant for; the five of the game are among them.
-constexpr int MIN_GRID = 2;
-constexpr int MAX_GRID = 100;
-
-// The position of one input line, or the reason it is refused.
-struct Request {
-    int grid = 0;
-    std::vector<int> moves;
-    std::string error;
-};
-
-Request parse_request(const std::string& line) {
-    Request r;
-    Json in;
-    try {
-        in = Json::parse(line);
-    } catch (const Json::parse_error&) {
-        r.error = "not a JSON value";
-        return r;
-    }
-    if (!in.is_object()) {
-        r.error = "expected an object with \"grid\" and \"moves\"";
-        return r;
-    }
-    const auto grid = in.find("grid");
-    if (grid == in.end() || !grid->is_number_integer()) {
-        r.error = "\"grid\" must be a whole number";
-        return r;
-    }
-    const auto g = grid->get<long long>();
-    if (g < MIN_GRID || g > MAX_GRID) {
-        r.error = "\"grid\" must be between " + std::to_string(MIN_GRID) + " and " +
-                  std::to_string(MAX_GRID);
-        return r;
-    }
-    r.grid = static_cast<int>(g);
-    const auto moves = in.find("moves");
-    if (moves == in.end() || !moves->is_array()) {
-        r.error = "\"moves\" must be a list of whole numbers";
-        return r;
-    }
-    std::vector<int> played;
-    for (const auto& m : *moves) {
-        if (!m.is_number_integer()) {
-            r.error = "\"moves\" must be a list of whole numbers";
-            return r;
-        }
-        const auto x = m.get<long long>();
-        const GameState state(played, r.grid);
-        const std::vector<int> legal = state.get_all_legal_moves();
-        if (x < 1 || x > r.grid ||
-            std::find(legal.begin(), legal.end(), static_cast<int>(x)) == legal.end()) {
-            r.error = "move " + std::to_string(x) + " (number " +
-                      std::to_string(played.size() + 1) + " in the list) is not legal";
-            return r;
-        }
-        played.push_back(static_cast<int>(x));
-    }
-    r.moves = std::move(played);
-    return r;
 }
 
 Json solve_line(const std::string& line, bool literal_engine) {
@@ -129,7 +68,14 @@ int run_solve(const std::vector<std::string>& args) {
     std::string line;
     while (std::getline(std::cin, line)) {
         if (blank(line)) continue;
-        std::cout << solve_line(line, *literal_engine).dump() << '\n' << std::flush;
+        Json out;
+        try {
+            out = solve_line(line, *literal_engine);
+        } catch (const std::exception& e) {
+            // One bad line never ends the session.
+            out = Json{{"error", std::string("cannot handle this line: ") + e.what()}};
+        }
+        std::cout << out.dump() << '\n' << std::flush;
     }
     return std::cin.bad() ? 1 : 0;
 }

@@ -1,0 +1,81 @@
+#include "solve_request.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include "ordered_json_reader.hpp"
+#include "rules.hpp"
+
+namespace tolvane::tool {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A whole number, the ones beyond the range of long long held at its end (they are refused
+// by the range checks all the same).
+std::optional<long long> whole(const Json& v) {
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<Json::number_unsigned_t>();
+        return u > static_cast<Json::number_unsigned_t>(std::numeric_limits<long long>::max())
+                   ? std::numeric_limits<long long>::max()
+                   : static_cast<long long>(u);
+    }
+    if (v.is_number_integer()) return v.get<long long>();
+    return std::nullopt;
+}
+
+}  // namespace
+
+Request parse_request(std::string_view line) {
+    Request r;
+    const auto parsed = read_ordered_json(line);
+    if (!parsed) {
+        r.error = "not a JSON value";
+        return r;
+    }
+    const Json& in = *parsed;
+    if (!in.is_object()) {
+        r.error = "expected an object with \"grid\" and \"moves\"";
+        return r;
+    }
+    const auto grid = in.find("grid");
+    const auto g = grid == in.end() ? std::nullopt : whole(*grid);
+    if (!g) {
+        r.error = "\"grid\" must be a whole number";
+        return r;
+    }
+    if (*g < MIN_GRID || *g > MAX_GRID) {
+        r.error = "\"grid\" must be between " + std::to_string(MIN_GRID) + " and " +
+                  std::to_string(MAX_GRID);
+        return r;
+    }
+    r.grid = static_cast<int>(*g);
+    const auto moves = in.find("moves");
+    if (moves == in.end() || !moves->is_array()) {
+        r.error = "\"moves\" must be a list of whole numbers";
+        return r;
+    }
+    std::vector<int> played;
+    for (const auto& m : *moves) {
+        const auto x = whole(m);
+        if (!x) {
+            r.error = "\"moves\" must be a list of whole numbers";
+            return r;
+        }
+        const GameState state(played, r.grid);
+        const std::vector<int> legal = state.get_all_legal_moves();
+        if (*x < 1 || *x > r.grid ||
+            std::find(legal.begin(), legal.end(), static_cast<int>(*x)) == legal.end()) {
+            r.error = "move " + m.dump() + " (number " + std::to_string(played.size() + 1) +
+                      " in the list) is not legal";
+            return r;
+        }
+        played.push_back(static_cast<int>(*x));
+    }
+    r.moves = std::move(played);
+    return r;
+}
+
+}  // namespace tolvane::tool
