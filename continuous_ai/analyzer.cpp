@@ -96,7 +96,6 @@ std::optional<int> ContinuousAnalyzer::request_move(int grid, const std::vector<
     urgent_grid_ = grid;
     urgent_position_ = moves;
     urgent_time_budget_ = time_budget;
-    urgent_result_.reset();
     slot_answer_ = answer;
     active_grid_ = grid;
     active_position_ = moves;
@@ -170,7 +169,6 @@ void ContinuousAnalyzer::_deliver(std::uint64_t number, std::optional<int> move,
     std::lock_guard<std::mutex> lock(mutex_);
     if (!urgent_position_ || slot_number_ != number) return;  // replaced meanwhile: dropped
     last_answer_seconds_ = seconds_since(taken);
-    urgent_result_ = move;
     slot_answer_->delivered = true;
     slot_answer_->move = move;
     slot_answer_.reset();
@@ -296,7 +294,7 @@ void ContinuousAnalyzer::_explore_freely() {
     _pause(IDLE_PAUSE);
 }
 
-bool ContinuousAnalyzer::_explore_one_position(double time_limit) {
+void ContinuousAnalyzer::_explore_one_position(double time_limit) {
     const auto start = Clock::now();
     int active;
     {
@@ -304,15 +302,14 @@ bool ContinuousAnalyzer::_explore_one_position(double time_limit) {
         active = active_grid_;
     }
     for (int g : grid_order(active)) {
-        if (seconds_since(start) > time_limit) return false;
+        if (seconds_since(start) > time_limit) return;
         if (auto position = _find_new_position(g)) {
             const double remaining = time_limit - seconds_since(start);
-            if (remaining < SHORT_BUDGET) return false;
+            if (remaining < SHORT_BUDGET) return;
             _save_position(g, *position, engine_(g, *position, remaining));
-            return true;
+            return;
         }
     }
-    return false;
 }
 
 }  // namespace tolvane

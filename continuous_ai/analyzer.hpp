@@ -56,7 +56,7 @@ private:
                                                          const Entry& entry);
     void _save_position(int grid, const std::vector<int>& position, const EngineResult& result);
     void _explore_freely();
-    bool _explore_one_position(double time_limit);
+    void _explore_one_position(double time_limit);
 
     bool _request_pending() const;
     // The first position the scan offers on one board size, trying ten growing depths.
@@ -87,7 +87,6 @@ private:
     std::optional<int> urgent_grid_;
     std::optional<std::vector<int>> urgent_position_;  // present exactly while a request pends
     std::optional<double> urgent_time_budget_;
-    std::optional<int> urgent_result_;
     int active_grid_ = 20;
     std::optional<std::vector<int>> active_position_ = std::vector<int>{};
     bool thread_done_ = false;

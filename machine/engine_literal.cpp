@@ -168,7 +168,7 @@ EngineResult find_best_move(int grid_size, const std::vector<int>& moves, double
     if (!moves.empty() && moves.back() == 1) {
         std::vector<int> dead;
         for (int x = n; x >= n / 2 + 1; --x) {
-            if (is_unplayed(state, x) && is_dead_prime(x, n, moves)) dead.push_back(x);
+            if (is_unplayed(state, x) && is_dead_prime(x, n)) dead.push_back(x);
         }
         if (!dead.empty()) return {random_choice(dead), 1.0, dead};
     }

@@ -16,7 +16,7 @@ bool is_prime(long long n) {
     return true;
 }
 
-bool is_dead_prime(long long n, long long max_n, const std::vector<int>& /*played*/) {
+bool is_dead_prime(long long n, long long max_n) {
     return is_prime(n) && 2 * n > max_n;
 }
 

@@ -13,8 +13,7 @@ inline constexpr std::array<int, 25> PRIMES_UP_TO_100 = {2,  3,  5,  7,  11, 13,
                                                          67, 71, 73, 79, 83, 89, 97};
 
 bool is_prime(long long n);
-// `played` is part of the historical signature and deliberately ignored.
-bool is_dead_prime(long long n, long long max_n, const std::vector<int>& played = {});
+bool is_dead_prime(long long n, long long max_n);
 
 // Divides or is a multiple of; zero is connected to nothing (avoids a division by zero
 // on positions that legal play cannot produce).

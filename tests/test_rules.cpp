@@ -51,7 +51,7 @@ TEST(Rules, DeadPrimes) {
     struct C { int n, max_n; bool dead; };
     for (const C c : {C{11, 20, true}, C{7, 20, false}, C{11, 21, true}, C{11, 22, false},
                       C{47, 100, false}, C{29, 50, true}, C{2, 3, true}}) {
-        EXPECT_EQ(is_dead_prime(c.n, c.max_n, {}), c.dead) << c.n << " on " << c.max_n;
+        EXPECT_EQ(is_dead_prime(c.n, c.max_n), c.dead) << c.n << " on " << c.max_n;
     }
 }
 

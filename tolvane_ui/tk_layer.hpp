@@ -186,8 +186,6 @@ public:
         bgerror_hook_ = std::move(hook);
     }
 
-    Tcl_Interp* interp() const { return interp_; }
-
     // Tcl_Finalize, for the very end of main.
     static void finalize_process();
 
