@@ -12,8 +12,6 @@
 namespace tolvane {
 namespace {
 
-constexpr std::array<int, 5> GRID_SIZES = {20, 30, 40, 50, 100};
-constexpr double CERTAIN = 0.99;
 constexpr double LOOP_PAUSE = 0.01;
 constexpr double IDLE_PAUSE = 0.5;
 constexpr double FREE_MODE_BUDGET = 0.5;
@@ -28,10 +26,10 @@ constexpr double LONGEST_WAIT = 1e7;
 // The active board size first, then the others in their usual order.
 std::vector<int> grid_order(int active) {
     std::vector<int> order;
-    if (std::find(GRID_SIZES.begin(), GRID_SIZES.end(), active) != GRID_SIZES.end()) {
+    if (std::find(BOARD_SIZES.begin(), BOARD_SIZES.end(), active) != BOARD_SIZES.end()) {
         order.push_back(active);
     }
-    for (int g : GRID_SIZES) {
+    for (int g : BOARD_SIZES) {
         if (g != active) order.push_back(g);
     }
     return order;
@@ -195,7 +193,7 @@ void ContinuousAnalyzer::_handle_urgent_request() {
     const auto start = Clock::now();
 
     const std::optional<Entry> entry = knowledge.get(grid, position);
-    if (entry && entry->confidence() >= CERTAIN) {
+    if (entry && entry->confidence() >= CERTAIN_CONFIDENCE) {
         _deliver(number, _extract_best_move_from_knowledge(grid, position, *entry), start);
         while (running_) {
             const double passed = seconds_since(start);

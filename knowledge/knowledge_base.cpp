@@ -168,8 +168,6 @@ struct KnowledgeBase::Boards {
 
 namespace {
 
-constexpr int LOADED_SIZES[] = {20, 30, 40, 50, 100};
-
 fs::path file_path(const fs::path& dir, int grid_size) {
     return dir / ("sequences_" + std::to_string(grid_size) + ".json");
 }
@@ -239,7 +237,7 @@ void print_line(const std::string& line) { std::cout << line << std::endl; }
 
 KnowledgeBase::KnowledgeBase(std::filesystem::path dir)
     : knowledge_dir(std::move(dir)), sequences(std::make_unique<Boards>()) {
-    for (int n : LOADED_SIZES) sequences->at(n);
+    for (int n : BOARD_SIZES) sequences->at(n);
     std::error_code ec;
     // Without the directory the store works in memory; saves report their failure.
     fs::create_directories(knowledge_dir, ec);
@@ -249,7 +247,7 @@ KnowledgeBase::KnowledgeBase(std::filesystem::path dir)
 KnowledgeBase::~KnowledgeBase() = default;
 
 void KnowledgeBase::load() {
-    for (int n : LOADED_SIZES) {
+    for (int n : BOARD_SIZES) {
         const fs::path path = file_path(knowledge_dir, n);
         std::error_code ec;
         // A dangling link counts as no file, like a missing one.
@@ -432,7 +430,7 @@ std::vector<int> KnowledgeBase::find_winning_children(int grid_size,
     }
     std::vector<int> out;
     for (const Child& c : kids) {
-        if (c.confidence >= 0.99) out.push_back(c.move);
+        if (c.confidence >= CERTAIN_CONFIDENCE) out.push_back(c.move);
     }
     return out;
 }

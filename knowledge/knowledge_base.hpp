@@ -16,6 +16,9 @@
 
 namespace tolvane {
 
+// From this confidence on, a stored result counts as proven.
+inline constexpr double CERTAIN_CONFIDENCE = 0.99;
+
 // One stored position (a JSON object in the file, or, in a hand-edited file, something else).
 // Readers never fail: a missing or mistyped member reads as absent / 0 / empty.
 class Entry {

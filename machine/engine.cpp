@@ -462,14 +462,14 @@ int minimax_losing_depth(const GameState& state, int depth, int max_depth) {
 SearchResult minimax_search(const GameState& state, int max_depth) {
     if (!fast_board(state.max_n())) return literal::minimax_search(state, max_depth);
     const std::vector<int> tree = state.available_moves();
-    if (tree.empty()) return {std::nullopt, "lose", {}};
+    if (tree.empty()) return {std::nullopt, Outcome::lose, {}};
     Search search(board_for(state.max_n()));
     const Bits played = played_bits(state);
     std::vector<int> winning;
     for (int m : tree) {
         if (search.win(played | Bits::of(m), m, 0, max_depth, false)) winning.push_back(m);
     }
-    if (!winning.empty()) return {random_choice(winning), "win", winning};
+    if (!winning.empty()) return {random_choice(winning), Outcome::win, winning};
     const std::vector<int> depths = child_resistance(search, played, tree, LOSING_DEPTH);
     int best = -1;
     std::vector<int> kept;
@@ -483,7 +483,7 @@ SearchResult minimax_search(const GameState& state, int max_depth) {
             kept.push_back(m);
         }
     }
-    return {random_choice(kept), "lose", kept};
+    return {random_choice(kept), Outcome::lose, kept};
 }
 
 EngineResult find_best_move(int grid_size, const std::vector<int>& moves, double /*time_budget*/) {
@@ -508,7 +508,7 @@ EngineResult find_best_move(int grid_size, const std::vector<int>& moves, double
     const int e = calculate_max_depth(state);
     if (e <= 10 && legal_sequence(n, moves)) {
         SearchResult r = minimax_search(state, e + 1);
-        return {r.move, r.outcome == "win" ? 1.0 : -1.0, std::move(r.moves)};
+        return {r.move, r.outcome == Outcome::win ? 1.0 : -1.0, std::move(r.moves)};
     }
     const auto [move, grade] = heuristic_move_with_score(state);
     return {move, grade, std::vector<int>{}};

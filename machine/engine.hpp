@@ -18,10 +18,17 @@ struct EngineResult {
     bool operator==(const EngineResult&) const = default;
 };
 
-// Root of the exact search: chosen move, "win" or "lose", the tied moves ascending.
+// What the exact search proves for the side to move.
+enum class Outcome { win, lose };
+// "win" or "lose", as the tool and the knowledge files write it.
+inline const char* outcome_name(Outcome outcome) {
+    return outcome == Outcome::win ? "win" : "lose";
+}
+
+// Root of the exact search: chosen move, its outcome, the tied moves ascending.
 struct SearchResult {
     std::optional<int> move;
-    std::string outcome;
+    Outcome outcome = Outcome::lose;
     std::vector<int> moves;
     bool operator==(const SearchResult&) const = default;
 };

@@ -137,7 +137,7 @@ int minimax_losing_depth(const GameState& state, int depth, int max_depth) {
 
 SearchResult minimax_search(const GameState& state, int max_depth) {
     const std::vector<int> tree = state.available_moves();
-    if (tree.empty()) return {std::nullopt, "lose", {}};
+    if (tree.empty()) return {std::nullopt, Outcome::lose, {}};
     const double inf = std::numeric_limits<double>::infinity();
     std::vector<int> winning;
     for (int m : tree) {
@@ -146,7 +146,7 @@ SearchResult minimax_search(const GameState& state, int max_depth) {
             winning.push_back(m);
         }
     }
-    if (!winning.empty()) return {random_choice(winning), "win", winning};
+    if (!winning.empty()) return {random_choice(winning), Outcome::win, winning};
     int best = -1;
     std::vector<int> kept;
     for (int m : tree) {
@@ -159,7 +159,7 @@ SearchResult minimax_search(const GameState& state, int max_depth) {
             kept.push_back(m);
         }
     }
-    return {random_choice(kept), "lose", kept};
+    return {random_choice(kept), Outcome::lose, kept};
 }
 
 EngineResult find_best_move(int grid_size, const std::vector<int>& moves, double /*time_budget*/) {
@@ -179,7 +179,7 @@ EngineResult find_best_move(int grid_size, const std::vector<int>& moves, double
     const int e = literal::calculate_max_depth(state);
     if (e <= 10) {
         SearchResult r = literal::minimax_search(state, e + 1);
-        return {r.move, r.outcome == "win" ? 1.0 : -1.0, std::move(r.moves)};
+        return {r.move, r.outcome == Outcome::win ? 1.0 : -1.0, std::move(r.moves)};
     }
     const auto [move, grade] = literal::heuristic_move_with_score(state);
     return {move, grade, std::vector<int>{}};

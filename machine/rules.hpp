@@ -8,6 +8,9 @@ namespace tolvane {
 
 enum class Player { IA, HUMAN };
 
+// The board sizes a game is played on, in their usual order.
+inline constexpr std::array<int, 5> BOARD_SIZES = {20, 30, 40, 50, 100};
+
 inline constexpr std::array<int, 25> PRIMES_UP_TO_100 = {2,  3,  5,  7,  11, 13, 17, 19, 23,
                                                          29, 31, 37, 41, 43, 47, 53, 59, 61,
                                                          67, 71, 73, 79, 83, 89, 97};

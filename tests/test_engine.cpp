@@ -153,19 +153,19 @@ TEST_P(EngineTable, ExactSearch) {
     struct Case {
         V moves;
         int limit;
-        std::string outcome;
+        Outcome outcome;
         V list;
     };
     const std::vector<Case> cases = {
-        {{}, 11, "win", {2, 4, 6, 10, 12, 18, 20}},
-        {{2, 4}, 11, "win", {12, 20}},
-        {{6, 3}, 7, "win", {12}},
-        {{2, 4, 12, 6}, 11, "win", {3, 18}},
-        {{4}, 11, "lose", {8, 12, 16, 20}},
-        {{16, 8}, 10, "lose", {4}},
-        {{20, 10, 5}, 4, "lose", {15}},
-        {{2, 1, 19}, 11, "lose", {}},
-        {{14, 7}, 11, "lose", {}},
+        {{}, 11, Outcome::win, {2, 4, 6, 10, 12, 18, 20}},
+        {{2, 4}, 11, Outcome::win, {12, 20}},
+        {{6, 3}, 7, Outcome::win, {12}},
+        {{2, 4, 12, 6}, 11, Outcome::win, {3, 18}},
+        {{4}, 11, Outcome::lose, {8, 12, 16, 20}},
+        {{16, 8}, 10, Outcome::lose, {4}},
+        {{20, 10, 5}, 4, Outcome::lose, {15}},
+        {{2, 1, 19}, 11, Outcome::lose, {}},
+        {{14, 7}, 11, Outcome::lose, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.moves));
@@ -219,13 +219,13 @@ TEST(LiteralEngine, NodeCounts) {
         int limit;
         long long win;
         long long resistance;
-        std::string outcome;
+        Outcome outcome;
         V list;
     };
     const std::vector<Case> cases = {
-        {20, {}, 11, 2823, 0, "win", {2, 4, 6, 10, 12, 18, 20}},
-        {20, {4}, 11, 252, 13488, "lose", {8, 12, 16, 20}},
-        {20, {16}, 11, 238, 23268, "lose", {8}},
+        {20, {}, 11, 2823, 0, Outcome::win, {2, 4, 6, 10, 12, 18, 20}},
+        {20, {4}, 11, 252, 13488, Outcome::lose, {8, 12, 16, 20}},
+        {20, {16}, 11, 238, 23268, Outcome::lose, {8}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.moves));

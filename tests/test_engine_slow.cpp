@@ -28,7 +28,7 @@ TEST(LiteralEngineSlow, NodeCountsOnBoard30) {
         literal::reset_node_counts();
         const SearchResult r = literal::minimax_search(GameState(c.moves, 30), c.limit);
         EXPECT_EQ(literal::node_counts(), (NodeCounts{c.win, c.resistance}));
-        EXPECT_EQ(r.outcome, "lose");
+        EXPECT_EQ(r.outcome, Outcome::lose);
         EXPECT_EQ(r.moves, c.list);
     }
 }

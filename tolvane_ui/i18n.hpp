@@ -44,5 +44,7 @@ private:
 void set_i18n_warning_hook(TranslationManager::WarningFn warn);
 // The process-wide catalogue, created on first call, never destroyed.
 TranslationManager& i18n();
+// The current language's text for `key`.
+inline std::string T(const char* key) { return i18n().get(key); }
 
 }  // namespace tolvane

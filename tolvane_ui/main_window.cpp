@@ -16,11 +16,9 @@ namespace tolvane {
 namespace {
 
 constexpr const char* DARK = "#2C3E50";
-constexpr int GRID_SIZES[] = {20, 30, 40, 50, 100};
 constexpr double DEFAULT_TIME_BUDGET = 10.0;
 constexpr int DEFAULT_GRID = 20;
 
-std::string T(const char* key) { return i18n().get(key); }
 
 Word font(const std::string& family, int size, bool bold) {
     if (bold) return Word::list({family, size, "bold"});
@@ -47,7 +45,7 @@ std::optional<int> parse_int(const std::string& text) {
 bool usable_grid(const Preferences& value) {
     if (!value.is_number_integer()) return false;
     const auto n = value.get<long long>();
-    return std::find(std::begin(GRID_SIZES), std::end(GRID_SIZES), n) != std::end(GRID_SIZES);
+    return std::find(BOARD_SIZES.begin(), BOARD_SIZES.end(), n) != BOARD_SIZES.end();
 }
 
 bool usable_time_budget(const Preferences& value) {

@@ -14,7 +14,6 @@ namespace {
 
 constexpr const char* DARK = "#2C3E50";
 
-std::string T(const char* key) { return i18n().get(key); }
 
 bool played_by_human(std::size_t index, Player first_player) {
     const bool even = index % 2 == 0;

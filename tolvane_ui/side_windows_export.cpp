@@ -14,7 +14,6 @@ namespace {
 constexpr const char* DARK = "#2C3E50";
 constexpr const char* DEFAULT_EXPORT_NAME = "Joueur";
 
-std::string T(const char* key) { return i18n().get(key); }
 
 struct ExportDialog {
     TkApp* tk = nullptr;

@@ -18,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string T(const char* key) { return i18n().get(key); }
 
 // Browsers to try when the desktop opener cannot be started: the user's $BROWSER choices
 // (a colon-separated list of programs), then Debian's standard openers.

@@ -14,14 +14,12 @@ namespace tolvane {
 
 namespace {
 
-constexpr int GRID_SIZES[] = {20, 30, 40, 50, 100};
 constexpr int WIDTH = 820;
 constexpr int HEIGHT = 420;
 constexpr int INFO_WRAP = WIDTH - 2 * 25 - 20;
 constexpr const char* HEADERS[] = {"Grille",    "Total",     "Certaines",
                                    "Gagnantes", "Perdantes", "Derni\u00e8re MAJ"};
 
-std::string T(const char* key) { return i18n().get(key); }
 
 }  // namespace
 
@@ -66,7 +64,7 @@ std::string show_stats_window(TkApp& tk, const KnowledgeBase* kb, const std::str
     // One board at a time, each from its own copy: the analyser keeps writing meanwhile.
     std::vector<std::vector<std::string>> rows;
     bool any_entry = false;
-    for (int grid : GRID_SIZES) {
+    for (int grid : BOARD_SIZES) {
         BoardStats stats;
         if (kb != nullptr) stats = board_stats(kb->grid_snapshot(grid));
         any_entry = any_entry || stats.total > 0;

@@ -105,7 +105,7 @@ int run_bench(const std::vector<std::string>& args) {
         out["grid"] = p.grid;
         out["moves"] = p.moves;
         out["max_depth"] = p.max_depth;
-        out["outcome"] = r.outcome;
+        out["outcome"] = outcome_name(r.outcome);
         out["best_moves"] = r.moves;
         out["win_nodes"] = counts.win;
         out["resistance_nodes"] = counts.resistance;
