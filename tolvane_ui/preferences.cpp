@@ -38,9 +38,15 @@ Preferences defaults() {
 }  // namespace
 
 const fs::path& PREFS_FILE() {
+    {
+        std::lock_guard lock(prefs_mutex());
+        if (const auto& slot = prefs_file_slot()) return *slot;
+    }
+    // Worked out outside the lock: it reads the location bases under a lock of their own.
+    fs::path path = user_data_path("tolvane_preferences.json");
     std::lock_guard lock(prefs_mutex());
     auto& slot = prefs_file_slot();
-    if (!slot) slot = user_data_path("tolvane_preferences.json");
+    if (!slot) slot = std::move(path);
     return *slot;
 }
 
