@@ -1,6 +1,6 @@
-# Desktop integration and the Debian package. The executables install themselves into bin/;
+# Desktop integration and the Debian package. The executables install themselves into games/;
 # the read-only resources go to share/tolvane-u, the directory the packaged-run detection looks
-# for beside bin/.
+# for beside games/.
 set(TOLVANE_APP_ID org.tolvane.tolvane_u)
 set(TOLVANE_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
 

@@ -67,11 +67,47 @@ TEST_F(LocationsTest, DevelopmentRunSharesTheExecutableDirectory) {
     EXPECT_EQ(resource_path("locales"), executable_dir() / "locales");
 }
 
-// Runs a copy of the probe program placed at exe and returns its report, key -> rest of line.
-std::map<std::string, std::string> run_probe(const fs::path& exe) {
+TEST(PerUserDataBase, FollowsTheXdgDataHomeThenTheHomeDirectory) {
+    struct Case {
+        const char* name;
+        const char* xdg_data_home;
+        const char* home;
+        const char* account_home;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"data home set", "/x/data", "/home/ann", "/home/acct", "/x/data/tolvane-u"},
+        {"data home with a final slash", "/x/data/", "/home/ann", nullptr, "/x/data/tolvane-u"},
+        {"data home unset", nullptr, "/home/ann", "/home/acct",
+         "/home/ann/.local/share/tolvane-u"},
+        {"data home empty", "", "/home/ann", nullptr, "/home/ann/.local/share/tolvane-u"},
+        {"data home relative", "data", "/home/ann", nullptr, "/home/ann/.local/share/tolvane-u"},
+        {"home unset", nullptr, nullptr, "/home/acct", "/home/acct/.local/share/tolvane-u"},
+        {"home relative", nullptr, "ann", "/home/acct", "/home/acct/.local/share/tolvane-u"},
+        {"no home at all", nullptr, "", "", "/.local/share/tolvane-u"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(per_user_data_base(c.xdg_data_home, c.home, c.account_home).lexically_normal(),
+                  fs::path(c.expected));
+    }
+}
+
+// Runs a copy of the probe program placed at exe, with the given environment settings
+// ("NAME=value" sets, "-NAME" unsets), and returns its report, key -> rest of line.
+std::map<std::string, std::string> run_probe(const fs::path& exe,
+                                             const std::vector<std::string>& env = {}) {
     fs::create_directories(exe.parent_path());
     fs::copy_file(TOLVANE_LOCATION_PROBE, exe, fs::copy_options::overwrite_existing);
-    const std::string command = "'" + exe.string() + "'";
+    // env takes its unsettings before the settings.
+    std::string command = "env";
+    for (const std::string& setting : env) {
+        if (setting[0] == '-') command += " -u " + setting.substr(1);
+    }
+    for (const std::string& setting : env) {
+        if (setting[0] != '-') command += " '" + setting + "'";
+    }
+    command += " '" + exe.string() + "'";
     std::map<std::string, std::string> report;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return report;
@@ -87,18 +123,57 @@ std::map<std::string, std::string> run_probe(const fs::path& exe) {
     return report;
 }
 
-TEST_F(LocationsTest, InstalledLayoutSeparatesResourcesFromUserData) {
-    const fs::path prefix = dir_.path() / "usr";
-    fs::create_directories(prefix / "share" / "tolvane-u" / "locales");
-    write_file(prefix / "share" / "tolvane-u" / "locales" / "en.json",
-               R"({"lang.name": "English"})");
-    auto report = run_probe(prefix / "bin" / "tolvane-u");
-    EXPECT_EQ(report["packaged"], "1");
-    EXPECT_EQ(report["resources"], (prefix / "share" / "tolvane-u" / "locales").string());
-    EXPECT_EQ(report["prefs"], (prefix / "bin" / "tolvane_preferences.json").string());
-    EXPECT_EQ(report["knowledge"], (prefix / "bin" / "knowledge").string());
-    EXPECT_EQ(report["languages"], "en");
-    EXPECT_FALSE(fs::exists(prefix / "bin" / "knowledge"));
+// Every path under root, for checking that a run left it as it was.
+std::vector<std::string> tree_of(const fs::path& root) {
+    std::vector<std::string> paths;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        paths.push_back(fs::relative(e.path(), root).string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+TEST_F(LocationsTest, InstalledLayoutKeepsUserDataInTheDataHome) {
+    struct Case {
+        const char* name;
+        const char* exe_dir;  // under the prefix
+        bool data_home_set;   // else only HOME is set
+    };
+    const std::vector<Case> cases = {
+        {"games, data home set", "games", true},
+        {"games, default data home", "games", false},
+        {"bin, data home set", "bin", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path prefix = dir.path() / "usr";
+        const fs::path home = dir.path() / "home";
+        fs::create_directories(prefix / "share" / "tolvane-u" / "locales");
+        fs::create_directories(home);
+        write_file(prefix / "share" / "tolvane-u" / "locales" / "en.json",
+                   R"({"lang.name": "English"})");
+        const fs::path exe = prefix / c.exe_dir / "tolvane-u";
+        fs::create_directories(exe.parent_path());
+        fs::copy_file(TOLVANE_LOCATION_PROBE, exe);
+        const std::vector<std::string> before = tree_of(prefix);
+
+        const fs::path data_home = c.data_home_set ? dir.path() / "xdg" : home / ".local/share";
+        std::vector<std::string> env = {"HOME=" + home.string()};
+        env.push_back(c.data_home_set ? "XDG_DATA_HOME=" + data_home.string() : "-XDG_DATA_HOME");
+        auto report = run_probe(exe, env);
+
+        const fs::path base = data_home / "tolvane-u";
+        EXPECT_EQ(report["packaged"], "1");
+        EXPECT_EQ(report["resources"], (prefix / "share" / "tolvane-u" / "locales").string());
+        EXPECT_EQ(report["prefs"], (base / "tolvane_preferences.json").string());
+        EXPECT_EQ(report["knowledge"], (base / "knowledge").string());
+        EXPECT_EQ(report["languages"], "en");
+        // The base is made with its parents; the knowledge folder is the store's to make.
+        EXPECT_TRUE(fs::is_directory(base));
+        EXPECT_FALSE(fs::exists(base / "knowledge"));
+        EXPECT_EQ(tree_of(prefix), before);
+    }
 }
 
 TEST_F(LocationsTest, BinDirectoryWithoutInstalledResourcesIsADevelopmentRun) {
@@ -109,8 +184,9 @@ TEST_F(LocationsTest, BinDirectoryWithoutInstalledResourcesIsADevelopmentRun) {
     };
     const std::vector<Case> cases = {
         {"bin without share", "p/bin/tolvane-u", nullptr},
-        {"share without locales", "p/bin/tolvane-u", "p/share/tolvane-u"},
-        {"not named bin", "p/games/tolvane-u", "p/share/tolvane-u/locales"},
+        {"games without share", "p/games/tolvane-u", nullptr},
+        {"share without locales", "p/games/tolvane-u", "p/share/tolvane-u"},
+        {"not named bin or games", "p/libexec/tolvane-u", "p/share/tolvane-u/locales"},
         {"path with spaces", "my games/tolvane-u", nullptr},
     };
     for (const Case& c : cases) {
@@ -118,10 +194,11 @@ TEST_F(LocationsTest, BinDirectoryWithoutInstalledResourcesIsADevelopmentRun) {
         TempDir dir;
         if (c.resource_dir) fs::create_directories(dir.path() / c.resource_dir);
         const fs::path exe = dir.path() / c.exe;
-        auto report = run_probe(exe);
+        auto report = run_probe(exe, {"XDG_DATA_HOME=" + (dir.path() / "xdg").string()});
         EXPECT_EQ(report["packaged"], "0");
         EXPECT_EQ(report["resources"], (exe.parent_path() / "locales").string());
         EXPECT_EQ(report["prefs"], (exe.parent_path() / "tolvane_preferences.json").string());
+        EXPECT_FALSE(fs::exists(dir.path() / "xdg"));
     }
 }
 

@@ -16,6 +16,12 @@ std::filesystem::path executable_dir();
 // True when the executable runs from its installed layout.
 bool is_packaged_run();
 
+// Where an installed game keeps each user's data: "tolvane-u" in the XDG data home, that is an
+// absolute $XDG_DATA_HOME, else ".local/share" in the home directory ($HOME when absolute, else
+// the account's home). The arguments are those values as found (null when unset).
+std::filesystem::path per_user_data_base(const char* xdg_data_home, const char* home,
+                                         const char* account_home);
+
 // For tests: force both bases (empty paths restore automatic detection).
 void set_location_bases_for_testing(const std::filesystem::path& resource_base,
                                     const std::filesystem::path& user_data_base);

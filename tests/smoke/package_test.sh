@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the installable application built in BUILD_DIR: the desktop entry and metainfo pass
 # their validators, an install into a temporary prefix runs as a packaged run (resources from
-# share/tolvane-u, user data beside the installed executable), and the .deb names its run-time
-# packages and holds every installed file.
+# share/tolvane-u, user data in the XDG data home, nothing written under the prefix), and the
+# .deb names its run-time packages and holds every installed file.
 #
 #   package_test.sh BUILD_DIR
 set -uo pipefail
@@ -47,28 +47,29 @@ icon_name=$(sed -n 's/^Icon=//p' "$desktop")
 [[ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon_name.svg" ]] ||
     smoke_fail "the desktop entry's icon $icon_name has no installed SVG"
 [[ "$exec_name" == tolvane-u ]] || smoke_fail "the desktop entry starts '$exec_name'"
-for f in usr/bin/tolvane-engine usr/share/tolvane-u/locales/fr.json; do
+for f in usr/games/tolvane-engine usr/share/tolvane-u/locales/fr.json; do
     [[ -e "$root/$f" ]] || smoke_fail "not installed: /$f"
 done
 if [[ -n "$game_built" ]]; then
-    [[ -x "$root/usr/bin/tolvane-u" ]] || smoke_fail "not installed: /usr/bin/tolvane-u"
+    [[ -x "$root/usr/games/tolvane-u" ]] || smoke_fail "not installed: /usr/games/tolvane-u"
 fi
 # Every shipped locale file and help page, unchanged.
 diff -r "$source_dir/locales" "$root/usr/share/tolvane-u/locales" >"$tmp/locales.diff" ||
     smoke_fail "installed locales differ from locales/: $(head -5 "$tmp/locales.diff")"
 
 # --- packaged run: start the installed game from an unrelated directory ---
-if [[ -n "$game_built" && -x "$root/usr/bin/tolvane-u" ]] && smoke_start_xvfb "$tmp"; then
+if [[ -n "$game_built" && -x "$root/usr/games/tolvane-u" ]] && smoke_start_xvfb "$tmp"; then
     # A title only the installed resources carry proves where the texts came from.
     marker="Tolvane-U packaged $$"
     "$PROBE" json-set "$root/usr/share/tolvane-u/locales/fr.json" app.title "$marker"
     elsewhere=$tmp/elsewhere
-    mkdir -p "$elsewhere"
+    mkdir -p "$elsewhere" "$tmp/home"
+    (cd "$root" && find . | sort) >"$tmp/root-before"
     logs=$tmp/packaged
-    smoke_start_game "$root/usr/bin/tolvane-u" "$elsewhere" "$logs"
+    HOME=$tmp/home XDG_DATA_HOME='' smoke_start_game "$root/usr/games/tolvane-u" "$elsewhere" "$logs"
     if win=$(smoke_wait_window "$marker" "$WINDOW_LIMIT_MS"); then
         smoke_log "packaged run: window $win after $(($(smoke_now_ms) - SMOKE_GAME_START_MS)) ms"
-        kfile=$root/usr/bin/knowledge/sequences_20.json
+        kfile=$tmp/home/.local/share/tolvane-u/knowledge/sequences_20.json
         t0=$(smoke_now_ms)
         while [[ ! -f "$kfile" ]] && kill -0 "$SMOKE_GAME_PID" 2>/dev/null &&
             (($(smoke_now_ms) - t0 < LEARN_LIMIT_S * 1000)); do
@@ -76,11 +77,11 @@ if [[ -n "$game_built" && -x "$root/usr/bin/tolvane-u" ]] && smoke_start_xvfb "$
         done
         smoke_close_and_wait "$win" "$CLOSE_LIMIT_MS" "packaged run" || smoke_show_logs "$logs"
         "$PROBE" knowledge-keys "$kfile" >/dev/null ||
-            smoke_fail "packaged run: no readable knowledge/sequences_20.json beside the executable"
-        for stray in "$elsewhere/knowledge" "$root/usr/share/tolvane-u/knowledge" \
-            "$root/usr/share/tolvane-u/locales/knowledge"; do
-            [[ ! -e "$stray" ]] || smoke_fail "packaged run: user data written to $stray"
-        done
+            smoke_fail "packaged run: no readable knowledge/sequences_20.json in ~/.local/share/tolvane-u"
+        [[ ! -e "$elsewhere/knowledge" ]] || smoke_fail "packaged run: user data written to $elsewhere"
+        (cd "$root" && find . | sort) >"$tmp/root-after"
+        diff "$tmp/root-before" "$tmp/root-after" >"$tmp/root.diff" ||
+            smoke_fail "packaged run: wrote under its prefix: $(head -5 "$tmp/root.diff")"
     else
         smoke_fail "packaged run: no window titled \"$marker\" (resources not taken from share/tolvane-u?)"
         "$PROBE" titles >&2 || true
@@ -107,21 +108,17 @@ if (cd "$build" && cpack -G DEB -B "$tmp/deb") >"$tmp/cpack.log" 2>&1; then
         # The package holds exactly what the install rules install.
         (cd "$root" && find . ! -type d | sed 's|^\./|/|' | sort) >"$tmp/installed"
         grep -v '/$' "$tmp/contents" | sort >"$tmp/packaged"
-        # Leave out what the packaged run above wrote beside the executable.
-        grep -vE '^/usr/bin/(knowledge/|tolvane_preferences\.json$)' "$tmp/installed" \
-            >"$tmp/installed.clean"
-        mv "$tmp/installed.clean" "$tmp/installed"
         diff "$tmp/installed" "$tmp/packaged" >"$tmp/contents.diff" ||
             smoke_fail "the .deb's files differ from the install: $(cat "$tmp/contents.diff")"
         grep -vqE '^/usr/' <(grep -v '^/$' "$tmp/packaged") &&
             smoke_fail "the .deb holds files outside /usr"
-        for f in /usr/bin/tolvane-engine /usr/share/tolvane-u/locales/fr.json \
+        for f in /usr/games/tolvane-engine /usr/share/tolvane-u/locales/fr.json \
             "/usr/share/applications/$app_id.desktop" "/usr/share/metainfo/$app_id.metainfo.xml" \
             "/usr/share/icons/hicolor/scalable/apps/$app_id.svg"; do
             grep -qxF "$f" "$tmp/packaged" || smoke_fail "the .deb lacks $f"
         done
-        [[ -z "$game_built" ]] || grep -qxF /usr/bin/tolvane-u "$tmp/packaged" ||
-            smoke_fail "the .deb lacks /usr/bin/tolvane-u"
+        [[ -z "$game_built" ]] || grep -qxF /usr/games/tolvane-u "$tmp/packaged" ||
+            smoke_fail "the .deb lacks /usr/games/tolvane-u"
         # Every dependency resolves to a Debian package (nothing is installed).
         if command -v apt-get >/dev/null; then
             apt-get install --simulate --no-install-recommends "$deb" >"$tmp/simulate.log" 2>&1 ||
@@ -152,7 +149,7 @@ if [[ -n "$game_built" && -n "${deb:-}" && -f "$deb" && $(id -u) -eq 0 ]] &&
     SMOKE_GAME_START_MS=$(smoke_now_ms)
     (cd "$tmp/nobody-cwd" &&
         exec setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/nonexistent \
-            "$ro/usr/bin/tolvane-u") >"$logs.out" 2>"$logs.err" &
+            "$ro/usr/games/tolvane-u") >"$logs.out" 2>"$logs.err" &
     SMOKE_GAME_PID=$!
     if win=$(smoke_wait_window "$title" "$WINDOW_LIMIT_MS"); then
         sleep 2
