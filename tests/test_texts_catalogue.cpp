@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "i18n.hpp"
+#include "ordered_json_reader.hpp"
 #include "texts_test_util.hpp"
 
 namespace tolvane {
@@ -194,6 +195,81 @@ TEST_F(CatalogueDir, CodeDropsEveryJsonSuffix) {
     std::sort(codes.begin(), codes.end());
     EXPECT_EQ(codes, (std::vector<std::string>{"en", "fr"}));
     EXPECT_EQ(tm.get("menu.quit", std::string("en")), "Quit");
+}
+
+// Nested arrays `depth` levels deep around a text.
+std::string nested(std::size_t depth) {
+    return std::string(depth, '[') + "\"x\"" + std::string(depth, ']');
+}
+
+// Hostile locale files beside a good one: each is skipped or read in one pass, and no text
+// longer than the cap reaches the windows.
+TEST_F(CatalogueDir, HostileLocaleFilesAreSkippedOrReadSoundly) {
+    std::string many = "{";
+    for (int i = 0; i < 300000; ++i) many += "\"k." + std::to_string(i) + "\": \"t" + std::to_string(i) + "\", ";
+    many += "\"k.7\": \"again\", \"lang.name\": \"Many\"}";
+    // A cut that would fall inside a two-byte character moves back before it.
+    const std::string accents = std::string(MAX_TEXT_BYTES - 1, 'a') + "\u00e9\u00e9";
+    const struct {
+        const char* what;
+        std::string content;
+        bool loads;
+        const char* key;       // looked up in the language when it loads
+        std::string expected;  // its text
+    } cases[] = {
+        {"100,000 levels deep", "{\"app.title\": " + nested(100000) + "}", false, "", ""},
+        {"deepest nesting kept", "{\"k.a\": \"x\", \"k.b\": " + nested(MAX_JSON_NESTING - 1) + "}",
+         true, "k.a", "x"},
+        {"one level too deep", "{\"k.a\": \"x\", \"k.b\": " + nested(MAX_JSON_NESTING) + "}", false,
+         "", ""},
+        {"number beyond the double range", R"({"app.title": "T", "x": 1e400})", false, "", ""},
+        {"400-digit number", "{\"app.title\": \"T\", \"x\": -" + std::string(400, '9') + "}",
+         false, "", ""},
+        {"300,000 members, the first place and the last value", many, true, "k.7", "again"},
+        {"300,000 members, the last one", many, true, "k.299999", "t299999"},
+        {"a text beyond the cap", "{\"app.title\": \"" + std::string(1 << 20, 'T') + "\"}", true,
+         "app.title", std::string(MAX_TEXT_BYTES, 'T')},
+        {"a cut inside a character", "{\"app.title\": \"" + accents + "\"}", true, "app.title",
+         std::string(MAX_TEXT_BYTES - 1, 'a')},
+        {"a file beyond the size limit",
+         "{\"app.title\": \"" + std::string(MAX_LOCALE_BYTES, 'T') + "\"}", false, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(locales());
+        add("fr.json", R"({"menu.quit": "Quitter"})");
+        add("zz.json", c.content);
+        TranslationManager tm = load();
+        EXPECT_TRUE(warnings_.shown.empty());
+        EXPECT_EQ(tm.get("menu.quit"), "Quitter");
+        const auto languages = tm.get_available_languages();
+        const bool loaded = std::any_of(languages.begin(), languages.end(),
+                                        [](const auto& l) { return l.first == "zz"; });
+        EXPECT_EQ(loaded, c.loads);
+        if (c.loads) {
+            EXPECT_EQ(tm.get(c.key, std::string("zz")), c.expected);
+        }
+    }
+}
+
+TEST(Catalogue, CappedTextsEndBetweenCharacters) {
+    const struct {
+        std::string text;
+        std::size_t max;
+        std::string expected;
+    } cases[] = {
+        {"abc", 3, "abc"},
+        {"abcd", 3, "abc"},
+        {"", 0, ""},
+        {"\u00e9", 1, ""},
+        {"a\u20ac", 3, "a"},               // three-byte character cut after two bytes
+        {"a\U0001F600b", 5, "a\U0001F600"},  // a four-byte character kept whole
+        {"a\U0001F600b", 4, "a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(capped_text(c.text, c.max), c.expected);
+    }
 }
 
 TEST_F(CatalogueDir, UnreadableFileAmongGoodOnesIsSkipped) {

@@ -7,6 +7,7 @@
 
 #include "i18n.hpp"
 #include "locations.hpp"
+#include "ordered_json_reader.hpp"
 #include "preferences.hpp"
 #include "texts_test_util.hpp"
 
@@ -99,6 +100,65 @@ TEST_F(PreferencesTest, BadFileGivesDefaultsAndStaysOnDisk) {
         EXPECT_EQ(PreferencesManager::load().dump(), defaults_with("Joueur").dump());
         EXPECT_EQ(read_file(file_), content);
     }
+}
+
+// Hostile files: deep nesting, out-of-range numbers and oversized files give the defaults,
+// and the file stays; huge objects load in one pass with the usual overlay.
+TEST_F(PreferencesTest, HostileFilesGiveTheDefaultsOrLoadSoundly) {
+    const auto nested = [](std::size_t depth) {
+        return std::string(depth, '[') + std::string(depth, ']');
+    };
+    std::string many = "{";
+    for (int i = 0; i < 300000; ++i) many += "\"m" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    many += "\"last_grid\": 50, \"m7\": \"again\", \"last_grid\": 30}";
+    const std::string defaults = defaults_with("Joueur").dump();
+    const struct {
+        const char* what;
+        std::string content;
+        std::string expected;  // compact dump of the start of the loaded record
+    } cases[] = {
+        {"100,000 levels deep", "{\"zzz\": " + nested(100000) + "}", defaults},
+        {"100,000 levels, never closed", "{\"zzz\": " + std::string(100000, '['), defaults},
+        {"deepest nesting kept", "{\"zzz\": " + nested(MAX_JSON_NESTING - 1) + "}",
+         defaults.substr(0, defaults.size() - 1) + ",\"zzz\":" + nested(MAX_JSON_NESTING - 1) +
+             "}"},
+        {"one level too deep", "{\"zzz\": " + nested(MAX_JSON_NESTING) + "}", defaults},
+        {"number beyond the double range", R"({"language": "en", "last_time_budget": 1e400})",
+         defaults},
+        {"negative beyond the range", R"({"language": "en", "x": [-1e400]})", defaults},
+        {"400-digit number", "{\"language\": \"en\", \"x\": " + std::string(400, '9') + "}",
+         defaults},
+        {"large but finite time kept for the window to judge", R"({"last_time_budget": 1e308})",
+         R"({"language":"fr","player_name":"Joueur","last_grid":20,"last_time_budget":1e+308})"},
+        {"300,000 members, repeated names merged",
+         many,
+         R"({"language":"fr","player_name":"Joueur","last_grid":30,"last_time_budget":10,"m0":0,"m1":1,"m2":2,"m3":3,"m4":4,"m5":5,"m6":6,"m7":"again","m8":8,)"},
+        {"a file beyond the size limit",
+         "{\"player_name\": \"" + std::string(MAX_PREFS_BYTES, 'x') + "\"}", defaults},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(file_, c.content);
+        const Preferences prefs = PreferencesManager::load();
+        EXPECT_EQ(prefs.dump().rfind(c.expected, 0), 0u) << prefs.dump().substr(0, 300);
+        EXPECT_EQ(read_file(file_), c.content);
+    }
+    write_file(file_, many);
+    EXPECT_EQ(PreferencesManager::load().size(), 4u + 300000u);
+}
+
+// A planted link under the temporary's name is removed, not written through.
+TEST_F(PreferencesTest, SaveNeverWritesThroughAPlantedTemporaryLink) {
+    TempDir outside;
+    const fs::path target = outside.path() / "precious.txt";
+    write_file(target, "precious");
+    fs::path temp = file_;
+    temp += ".tmp";
+    fs::create_symlink(target, temp);
+    PreferencesManager::save(defaults_with("Zoë"));
+    EXPECT_EQ(read_file(target), "precious");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+    EXPECT_EQ(PreferencesManager::load()["player_name"], "Zoë");
 }
 
 TEST_F(PreferencesTest, UnreadablePathGivesDefaults) {

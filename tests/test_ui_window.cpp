@@ -129,6 +129,16 @@ TEST_F(MainWindow, StoredPreferencesThatCannotBeUsedFallBack) {
         {R"({"last_time_budget": 0})", "20", "10s", 10.0},
         {R"({"last_time_budget": true})", "20", "10s", 10.0},
         {R"({"last_time_budget": [10]})", "20", "10s", 10.0},
+        // Usable: from a tenth of a second to an hour.
+        {R"({"last_time_budget": 0.1})", "20", "0.1s", 0.1},
+        {R"({"last_time_budget": 3600})", "20", "3600s", 3600.0},
+        {R"({"last_time_budget": 3600.5})", "20", "10s", 10.0},
+        {R"({"last_time_budget": 0.05})", "20", "10s", 10.0},
+        {R"({"last_time_budget": 1e-300})", "20", "10s", 10.0},
+        {R"({"last_time_budget": 1e308})", "20", "10s", 10.0},
+        {R"({"last_time_budget": -1e308})", "20", "10s", 10.0},
+        {R"({"last_grid": 30, "last_time_budget": 1e400})", "20", "10s", 10.0},
+        {R"({"last_grid": 18446744073709551616})", "20", "10s", 10.0},
         {R"([1, 2])", "20", "10s", 10.0},
         {R"({"last_grid": )", "20", "10s", 10.0},
     };
@@ -157,9 +167,16 @@ TEST_F(MainWindow, StoredNamesAndLanguages) {
         {R"({"language": 7})", "", true, "fr"},
         {R"({"language": "xx"})", "", true, "fr"},
         {R"({"language": "en"})", "", true, "en"},
+        // Over-long names are cut, between two characters.
+        {"{\"player_name\": \"" + std::string(100000, 'n') + "\"}", std::string(256, 'n'), false,
+         "fr"},
+        {"{\"player_name\": \"" + std::string(255, 'n') + "\u00e9\"}", std::string(255, 'n'),
+         false, "fr"},
+        {"{\"player_name\": \"" + std::string(254, 'n') + "\u00e9\"}",
+         std::string(254, 'n') + "\u00e9", false, "fr"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(c.file.substr(0, 80));
         i18n().set_language("fr");
         write_file(prefs_file, c.file);
         restart();

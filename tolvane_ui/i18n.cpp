@@ -1,13 +1,11 @@
 #include "i18n.hpp"
 
-#include <fstream>
-#include <iterator>
 #include <mutex>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <system_error>
 
+#include "file_io.hpp"
 #include "locations.hpp"
+#include "ordered_json_reader.hpp"
 
 namespace tolvane {
 namespace fs = std::filesystem;
@@ -80,6 +78,14 @@ const std::array<const char*, 58> TEXT_KEYS = {
     "stats.info",
 };
 
+std::string capped_text(std::string_view text, std::size_t max_bytes) {
+    if (text.size() <= max_bytes) return std::string(text);
+    std::size_t end = max_bytes;
+    // Back to the start of a character: continuation bytes are 10xxxxxx.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return std::string(text.substr(0, end));
+}
+
 namespace {
 
 const TextMap* find_lang(const std::vector<std::pair<std::string, TextMap>>& texts,
@@ -116,25 +122,19 @@ bool ends_with_json(const std::string& name) {
 
 // The texts of one locale file; nothing when it cannot be read or does not hold an object.
 std::optional<TextMap> read_locale_file(const fs::path& file) {
-    // Opening a named pipe would wait for a writer and hold up the start.
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return std::nullopt;
-    std::string content;
-    try {
-        // libstdc++ throws from the read itself on some errors (a directory, EIO).
-        std::ifstream in(file, std::ios::binary);
-        if (!in) return std::nullopt;
-        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) return std::nullopt;
-    } catch (...) {
-        return std::nullopt;
-    }
-    const auto doc = nlohmann::ordered_json::parse(content, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+    // Only regular files: opening a named pipe would wait for a writer and hold up the start.
+    file_io::FileText content;
+    if (file_io::read_regular_file(file, content, MAX_LOCALE_BYTES)) return std::nullopt;
+    auto doc = read_ordered_json(content.view());
+    content = {};
+    if (!doc || !doc->is_object()) return std::nullopt;
     TextMap map;
-    for (const auto& [key, value] : doc.items()) {
+    map.reserve(doc->size());
+    for (auto& [key, value] : doc->items()) {
         // A value that is not a text is dropped alone; the other keys of the file stay.
-        if (value.is_string()) map.emplace_back(key, value.get<std::string>());
+        if (value.is_string()) {
+            map.emplace_back(key, capped_text(value.get_ref<const std::string&>(), MAX_TEXT_BYTES));
+        }
     }
     return map;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,14 @@ namespace tolvane {
 using TextMap = std::vector<std::pair<std::string, std::string>>;  // key -> text, file order
 
 extern const TextMap FALLBACK_TEXTS;
+
+// A locale file larger than this is skipped like an unreadable one.
+constexpr std::size_t MAX_LOCALE_BYTES = 16 << 20;
+// Texts reach window titles, labels and message boxes; the window manager refuses a title
+// of hundreds of megabytes outright. The shipped texts are a few hundred bytes.
+constexpr std::size_t MAX_TEXT_BYTES = 4096;
+// The longest start of `text` that fits `max_bytes` and ends between two UTF-8 characters.
+std::string capped_text(std::string_view text, std::size_t max_bytes);
 // Every key the program looks up (58).
 extern const std::array<const char*, 58> TEXT_KEYS;
 

@@ -48,10 +48,17 @@ bool usable_grid(const Preferences& value) {
     return std::find(BOARD_SIZES.begin(), BOARD_SIZES.end(), n) != BOARD_SIZES.end();
 }
 
+// Thinking times a game can use: from a tenth of a second to an hour. Anything else (1e308,
+// a negative or zero time, a value too small to think in) is taken for a damaged setting.
+constexpr double MIN_TIME_BUDGET = 0.1;
+constexpr double MAX_TIME_BUDGET = 3600.0;
+// A longer stored name is cut: it reaches the entry, the titles and the export file.
+constexpr std::size_t MAX_PLAYER_NAME_BYTES = 256;
+
 bool usable_time_budget(const Preferences& value) {
     if (!value.is_number() || value.is_boolean()) return false;
     const double t = value.get<double>();
-    return std::isfinite(t) && t > 0;
+    return t >= MIN_TIME_BUDGET && t <= MAX_TIME_BUDGET;  // false for NaN too
 }
 
 }  // namespace
@@ -107,9 +114,10 @@ TolvaneUI::TolvaneUI(TkApp& tk) : root(tk) {
             break;
         }
     }
-    const std::string player_name = stored("player_name").is_string()
-                                        ? stored("player_name").get<std::string>()
-                                        : T("player.default");
+    const std::string player_name =
+        stored("player_name").is_string()
+            ? capped_text(stored("player_name").get_ref<const std::string&>(), MAX_PLAYER_NAME_BYTES)
+            : T("player.default");
     const int grid =
         usable_grid(stored("last_grid")) ? stored("last_grid").get<int>() : DEFAULT_GRID;
     const bool time_ok = usable_time_budget(stored("last_time_budget"));

@@ -1,15 +1,14 @@
 #include "preferences.hpp"
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
 
+#include "file_io.hpp"
 #include "i18n.hpp"
 #include "locations.hpp"
+#include "ordered_json_reader.hpp"
 
 namespace tolvane {
 namespace fs = std::filesystem;
@@ -64,48 +63,38 @@ Preferences PreferencesManager::load() {
     const fs::path& file = PREFS_FILE();
     std::error_code ec;
     if (!fs::exists(file, ec)) return prefs;
-    // Anything but a file (a directory, a named pipe that would wait for a writer) is unreadable.
-    if (!fs::is_regular_file(file, ec)) return prefs;
-
-    std::string content;
-    try {
-        // libstdc++ throws from the read itself on some errors (a directory, EIO).
-        std::ifstream in(file, std::ios::binary);
-        if (!in) return prefs;
-        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) return prefs;
-    } catch (...) {
-        return prefs;
+    // Anything but a regular file (a directory, a named pipe that would wait for a writer) is
+    // unreadable, and so is a file far larger than any record of settings.
+    file_io::FileText text;
+    if (file_io::read_regular_file(file, text, MAX_PREFS_BYTES)) return prefs;
+    auto stored = read_ordered_json(text.view());
+    text = {};
+    if (!stored || !stored->is_object()) return prefs;
+    // Stored members replace the defaults in place; unknown ones follow in file order. The
+    // reader has merged repeated names already, so only the defaults need a search.
+    const std::size_t known = prefs.size();
+    auto& members = static_cast<Preferences::object_t::Container&>(
+        prefs.get_ref<Preferences::object_t&>());
+    for (auto& [key, value] : static_cast<Preferences::object_t::Container&>(
+             stored->get_ref<Preferences::object_t&>())) {
+        bool replaced = false;
+        for (std::size_t i = 0; i < known && !replaced; ++i) {
+            if (members[i].first == key) {
+                members[i].second = std::move(value);
+                replaced = true;
+            }
+        }
+        if (!replaced) members.emplace_back(key, std::move(value));
     }
-    const auto stored = Preferences::parse(content, nullptr, false);
-    if (stored.is_discarded() || !stored.is_object()) return prefs;
-    // Stored members replace the defaults in place; unknown ones follow in file order.
-    for (const auto& [key, value] : stored.items()) prefs[key] = value;
     return prefs;
 }
 
 void PreferencesManager::save(const Preferences& prefs) {
     try {
         const std::string text = prefs.dump(2);
-        const fs::path& file = PREFS_FILE();
         // Written beside the target and renamed over it, so that a crash mid-write leaves the
-        // former file whole.
-        fs::path temp = file;
-        temp += ".tmp";
-        {
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            if (!out) return;
-            out.write(text.data(), static_cast<std::streamsize>(text.size()));
-            out.close();
-            if (!out) {
-                std::error_code ec;
-                fs::remove(temp, ec);
-                return;
-            }
-        }
-        std::error_code ec;
-        fs::rename(temp, file, ec);
-        if (ec) fs::remove(temp, ec);
+        // former file whole; what lies under the temporary's name is never written through.
+        file_io::replace_file(PREFS_FILE(), text, 0666);
     } catch (...) {
         // Saving is never the caller's problem: the next start reads whatever is on disk.
     }

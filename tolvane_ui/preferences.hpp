@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <nlohmann/json.hpp>
@@ -7,6 +8,10 @@
 namespace tolvane {
 
 using Preferences = nlohmann::ordered_json;  // an object; members in stored order
+
+// A preferences file larger than this is unreadable (the defaults apply): a record of settings
+// is a few hundred bytes, and a huge file would only slow the start down.
+constexpr std::size_t MAX_PREFS_BYTES = 16 << 20;
 
 class PreferencesManager {
 public:
