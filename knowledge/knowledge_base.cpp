@@ -12,6 +12,7 @@
 
 #include "board.hpp"
 #include "file_io.hpp"
+#include "knowledge_folder.hpp"
 #include "rules.hpp"
 
 namespace tolvane {
@@ -244,7 +245,33 @@ KnowledgeBase::KnowledgeBase(std::filesystem::path dir)
     load();
 }
 
-KnowledgeBase::~KnowledgeBase() = default;
+KnowledgeBase::~KnowledgeBase() {
+    if (_folder_lock >= 0) ::close(_folder_lock);
+}
+
+bool KnowledgeBase::claim_folder() {
+    if (_folder_lock >= 0) return true;
+    int fd = -1;
+    const kb::FolderClaim claim = kb::claim_folder(knowledge_dir, fd);
+    // Where no lock can be had, saving goes on as before and reports its own failures.
+    if (claim != kb::FolderClaim::TAKEN) {
+        _folder_lock = fd;
+        return true;
+    }
+    {
+        std::lock_guard lock(_lock);
+        _read_only = true;
+    }
+    print_line("🔒 Dossier " + knowledge_dir.string() +
+               " déjà utilisé par une autre copie du jeu : les connaissances de cette partie ne "
+               "seront pas enregistrées");
+    return false;
+}
+
+bool KnowledgeBase::writes_files() const {
+    std::lock_guard lock(_lock);
+    return !_read_only;
+}
 
 void KnowledgeBase::load() {
     for (int n : BOARD_SIZES) {
@@ -319,6 +346,10 @@ void KnowledgeBase::update(int grid_size, const std::vector<int>& moves, const s
 
 void KnowledgeBase::save() {
     std::lock_guard lock(_lock);
+    if (_read_only) return;
+    // A folder that could not be made at the start, or was removed since, is made again; when
+    // that fails, its cause is what every board's failure line gives.
+    const std::optional<std::string> no_folder = kb::make_folder(knowledge_dir);
     std::string text;
     bool wrote = false;
     for (const auto& item : sequences->list) {
@@ -329,6 +360,10 @@ void KnowledgeBase::save() {
         const auto fail = [&](const std::string& why) {
             print_line("❌ Erreur sauvegarde grille " + std::to_string(n) + ": " + why);
         };
+        if (no_folder) {
+            fail(*no_folder);
+            continue;
+        }
         text.clear();
         // Unless committed, the temporary goes when `out` does.
         file_io::Replacement out(path);

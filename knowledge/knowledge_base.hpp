@@ -59,6 +59,13 @@ public:
                 double confidence, long long depth_analyzed,
                 const std::vector<int>& best_moves = {});
     void save();
+    // Claims the knowledge folder for this process's saves, so that a second copy of the
+    // program on the same folder does not replace the files the first one writes: an
+    // advisory lock on a file in the folder, released when the store or the process ends.
+    // When another process holds it, this store keeps what it learns in memory only: `save`
+    // writes nothing, and one console line says so. False in that case.
+    bool claim_folder();
+    bool writes_files() const;
     std::vector<KeyedEntry> grid_snapshot(int grid_size) const;
     static std::string position_key(const std::vector<int>& moves);
 
@@ -77,6 +84,8 @@ private:
     mutable std::mutex _lock;
     std::unique_ptr<Boards> sequences;  // guarded by _lock
     std::map<int, int> _min_depth;      // guarded by _lock
+    bool _read_only = false;            // guarded by _lock
+    int _folder_lock = -1;              // the held lock file, set once by claim_folder
 };
 
 }  // namespace tolvane

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "knowledge_base.hpp"
 #include "knowledge_test_util.hpp"
@@ -700,8 +702,86 @@ TEST(KnowledgeFiles, ADirectoryThatCannotBeCreatedLeavesAStoreInMemory) {
     ::testing::internal::CaptureStdout();
     kb.save();
     const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out.rfind("❌ Erreur sauvegarde grille 20: ", 0), 0u) << out;
-    EXPECT_NE(out.find("\n❌ Erreur sauvegarde grille 50: "), std::string::npos) << out;
+    // The line names the folder level that is in the way, not the temporary file.
+    const std::string cause =
+        ": création impossible du dossier " + (dir.path() / "blocker").string() + " : " +
+        std::strerror(EEXIST) + "\n";
+    EXPECT_EQ(out, "❌ Erreur sauvegarde grille 20" + cause + "❌ Erreur sauvegarde grille 50" +
+                       cause);
+}
+
+TEST(KnowledgeFiles, AFolderRemovedWhileRunningIsMadeAgainAtTheNextSave) {
+    TempDir dir;
+    const fs::path folder = dir.path() / "a" / "knowledge";
+    KnowledgeBase kb(folder);
+    fs::remove_all(dir.path() / "a");
+    kb.update(20, {2}, "win", 1.0, 0);
+    ::testing::internal::CaptureStdout();
+    kb.save();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(keys_of(KnowledgeBase(folder), 20), std::vector<std::string>{"2"});
+}
+
+// One writer per folder: a second store on it keeps its entries in memory until the first
+// store, the one that writes, is gone.
+TEST(KnowledgeFiles, OnlyTheStoreThatClaimedTheFolderWritesIt) {
+    TempDir dir;
+    auto first = std::make_unique<KnowledgeBase>(dir.path());
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(first->claim_folder());
+    EXPECT_TRUE(first->claim_folder());  // a second claim by the holder changes nothing
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    first->update(20, {2}, "win", 1.0, 0);
+    first->save();
+
+    KnowledgeBase second(dir.path());
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(second.claim_folder());
+    const std::string said = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(said.rfind("🔒 Dossier " + dir.path().string() + " déjà utilisé", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_FALSE(second.writes_files());
+    EXPECT_EQ(keys_of(second, 20), std::vector<std::string>{"2"});  // it still reads
+    second.update(20, {4}, "win", 1.0, 0);
+    second.update(30, {2}, "win", 1.0, 0);
+    ::testing::internal::CaptureStdout();
+    second.save();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(keys_of(KnowledgeBase(dir.path()), 20), std::vector<std::string>{"2"});
+    EXPECT_FALSE(fs::exists(dir.path() / "sequences_30.json"));
+
+    first.reset();
+    KnowledgeBase third(dir.path());
+    EXPECT_TRUE(third.claim_folder());
+    third.update(20, {6}, "win", 1.0, 0);
+    third.save();
+    EXPECT_EQ(keys_of(KnowledgeBase(dir.path()), 20), (std::vector<std::string>{"2", "6"}));
+}
+
+TEST(KnowledgeFiles, WhereNoLockCanBeHadTheStoreStillWrites) {
+    struct Case {
+        const char* what;
+        void (*prepare)(const fs::path& folder);
+    };
+    const Case cases[] = {
+        {"a link in the lock file's place",
+         [](const fs::path& folder) {
+             fs::create_symlink(folder / "elsewhere", folder / "tolvane-u.lock");
+         }},
+        {"a directory in the lock file's place",
+         [](const fs::path& folder) { fs::create_directory(folder / "tolvane-u.lock"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        c.prepare(dir.path());
+        KnowledgeBase kb(dir.path());
+        EXPECT_TRUE(kb.claim_folder());
+        kb.update(20, {2}, "win", 1.0, 0);
+        kb.save();
+        EXPECT_TRUE(fs::is_regular_file(dir.path() / "sequences_20.json"));
+        EXPECT_FALSE(fs::exists(dir.path() / "elsewhere"));  // nothing made through the link
+    }
 }
 
 TEST(KnowledgeFiles, MissingDirectoryIsCreatedWithItsParents) {

@@ -66,7 +66,11 @@ TolvaneGame::TolvaneGame(int grid_size, double time_budget, std::optional<std::s
     static std::mutex creation;
     std::lock_guard<std::mutex> lock(creation);
     // Never destroyed: the analyser thread may still be mid-step when the process ends.
-    if (!_kb) _kb = new KnowledgeBase(user_data_path("knowledge"));
+    if (!_kb) {
+        _kb = new KnowledgeBase(user_data_path("knowledge"));
+        // A second copy of the game on the same data plays without writing knowledge files.
+        _kb->claim_folder();
+    }
     if (!_analyzer) _analyzer = new ContinuousAnalyzer(*_kb);
 }
 
