@@ -536,17 +536,65 @@ json::Value compact_to_value(const Slot& s) {
     return v;
 }
 
-std::optional<std::string> parse_file(std::string_view text, double now, Board& out) {
+namespace {
+
+// The text under the parser: the whole of it, or a window that a source refills as the parser
+// moves on, so that a large file is never held whole beside its entries.
+class Text {
+public:
+    static constexpr std::size_t WINDOW = 4 << 20;
+    static constexpr std::size_t LOW = 1 << 20;  // refill when less than this is left ahead
+
+    explicit Text(std::string_view whole) : view_(whole) {}
+    explicit Text(const ReadMore& more) : more_(&more) {
+        buf_.reserve(WINDOW);
+        fill();
+    }
+
+    std::string_view view() const { return view_; }
+    bool complete() const { return more_ == nullptr || eof_; }
+    // Positions of the window are no longer those of the file: a failure there is to be
+    // found again on the whole text.
+    bool moved() const { return moved_; }
+
+    // Makes sure at least LOW bytes lie ahead of the reader where the source has them.
+    void refill(json::Reader& r) {
+        if (complete() || view_.size() - r.pos() >= LOW) return;
+        buf_.erase(0, r.pos());
+        moved_ = true;
+        fill();
+        r = json::Reader(view_);
+    }
+
+private:
+    void fill() {
+        while (!eof_ && buf_.size() < WINDOW) {
+            if (auto err = (*more_)(buf_, WINDOW - buf_.size(), eof_)) throw ReadFailure{*err};
+        }
+        view_ = buf_;
+    }
+
+    const ReadMore* more_ = nullptr;
+    std::string buf_;
+    std::string_view view_;
+    bool eof_ = false;
+    bool moved_ = false;
+};
+
+ParseOutcome parse_text(Text& text, std::size_t size_hint, double now, Board& out) {
     using json::Value;
     out.clear();
-    json::Reader r(text);
+    json::Reader r(text.view());
+    // The window ends here, not the text.
+    const auto cut = [&] { return r.at_end() && !text.complete(); };
     try {
         r.skip_ws();
         if (r.peek() != '{') {
+            if (!text.complete()) return {std::nullopt, true};
             r.read_value();
             r.skip_ws();
             if (!r.at_end()) r.fail("données après la fin du document");
-            return std::string("le document n'est pas un objet");
+            return {std::string("le document n'est pas un objet"), false};
         }
         r.seek(r.pos() + 1);
         std::string name;
@@ -554,6 +602,7 @@ std::optional<std::string> parse_file(std::string_view text, double now, Board& 
         bool reserved = false;
         if (!r.consume('}')) {
             for (;;) {
+                text.refill(r);
                 r.skip_ws();
                 r.read_string(name);
                 r.expect(':');
@@ -561,27 +610,32 @@ std::optional<std::string> parse_file(std::string_view text, double now, Board& 
                 if (name != "sequences") {
                     r.read_value();
                 } else {
-                    if (r.peek() != '{') return std::string("« sequences » n'est pas un objet");
+                    if (r.peek() != '{') {
+                        if (cut()) return {std::nullopt, true};
+                        return {std::string("« sequences » n'est pas un objet"), false};
+                    }
                     // A repeated "sequences" member: the last one counts. The room is made
                     // once; making it again for every repetition costs without bound.
                     const bool first = !reserved;
                     reserved = true;
                     out.clear();
                     // Entries take at least about 160 bytes of text each.
-                    if (first) out.reserve(text.size() / 160);
+                    if (first) out.reserve(size_hint / 160);
                     r.seek(r.pos() + 1);
                     if (!r.consume('}')) {
                         for (;;) {
+                            text.refill(r);
                             r.skip_ws();
                             r.read_string(key);
                             r.expect(':');
                             r.skip_ws();
                             if (r.peek() != '{') {
-                                return "l'entrée « " + key + " » n'est pas un objet";
+                                if (cut()) return {std::nullopt, true};
+                                return {"l'entrée « " + key + " » n'est pas un objet", false};
                             }
                             std::size_t p = r.pos();
                             Slot slot;
-                            if (fast_entry(text, p, slot, now)) {
+                            if (fast_entry(r.text(), p, slot, now)) {
                                 r.seek(p);
                                 out.put(key, slot);
                             } else {
@@ -606,12 +660,34 @@ std::optional<std::string> parse_file(std::string_view text, double now, Board& 
                 r.fail("« , » ou « } » attendu");
             }
         }
-        r.skip_ws();
-        if (!r.at_end()) r.fail("données après la fin du document");
+        for (;;) {
+            r.skip_ws();
+            if (!r.at_end()) r.fail("données après la fin du document");
+            if (text.complete()) break;
+            text.refill(r);
+        }
     } catch (const json::ParseError& e) {
-        return e.message;
+        // A failure at the edge of a window may be no failure of the file.
+        if (!text.complete() || text.moved()) return {std::nullopt, true};
+        return {e.message, false};
     }
-    return std::nullopt;
+    return {};
+}
+
+}  // namespace
+
+std::optional<std::string> parse_file(std::string_view text, double now, Board& out) {
+    Text whole(text);
+    return parse_text(whole, text.size(), now, out).error;
+}
+
+ParseOutcome parse_stream(const ReadMore& more, std::size_t size_hint, double now, Board& out) {
+    try {
+        Text window(more);
+        return parse_text(window, size_hint, now, out);
+    } catch (const ReadFailure& f) {
+        return {f.message, false};
+    }
 }
 
 bool write_file(const Board& board, int grid_size, std::string& out,

@@ -147,6 +147,21 @@ std::string_view outcome_text(std::uint8_t code);
 // "depth_analyzed", a missing "timestamp" set to `now`). Returns the failure text, if any;
 // `out` is then unspecified.
 std::optional<std::string> parse_file(std::string_view text, double now, Board& out);
+// Appends up to `want` more bytes of a file's text to `buf`, setting `eof` at its end; the
+// failure text, if any.
+using ReadMore = std::function<std::optional<std::string>(std::string& buf, std::size_t want,
+                                                          bool& eof)>;
+struct ReadFailure {
+    std::string message;
+};
+struct ParseOutcome {
+    std::optional<std::string> error;
+    // The text is to be parsed whole (parse_file) for a failure to be told where it lies.
+    bool needs_whole_text = false;
+};
+// As parse_file, reading the text through `more` a window at a time, so that the text of a
+// large file is never held whole beside its entries.
+ParseOutcome parse_stream(const ReadMore& more, std::size_t size_hint, double now, Board& out);
 // The knowledge file text of a board, in the exact layout, appended to `out`. With `drain`,
 // the text goes out in chunks: `drain` takes and empties `out`, or returns false to stop
 // (write_file then returns false).

@@ -57,6 +57,44 @@ std::optional<std::string> read_regular_file(const fs::path& path, FileText& out
     return std::nullopt;
 }
 
+FileReader::FileReader(const fs::path& path) {
+    // Non-blocking open: a named pipe in the file's place would otherwise wait for a writer.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0) {
+        error_ = "lecture impossible : " + errno_text(errno);
+        return;
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error_ = "lecture impossible : pas un fichier ordinaire";
+        return;
+    }
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    size_ = static_cast<std::size_t>(st.st_size);
+}
+
+FileReader::~FileReader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<std::string> FileReader::read_more(std::string& buf, std::size_t want, bool& eof) {
+    if (error_) return error_;
+    const std::size_t old = buf.size();
+    buf.resize(old + want);
+    for (;;) {
+        const ssize_t r = ::read(fd_, buf.data() + old, want);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+            const int err = errno;
+            buf.resize(old);
+            return "lecture impossible : " + errno_text(err);
+        }
+        buf.resize(old + static_cast<std::size_t>(r));
+        if (r == 0) eof = true;
+        return std::nullopt;
+    }
+}
+
 NewFile::NewFile(const fs::path& path, mode_t mode)
     : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode)) {
     created_ = fd_ >= 0;

@@ -28,6 +28,27 @@ struct FileText {
 std::optional<std::string> read_regular_file(const std::filesystem::path& path, FileText& out,
                                              std::size_t max_bytes = SIZE_MAX);
 
+// A regular file (or a link to one) read piece by piece, for files too large to hold whole.
+// The same files fail as with read_regular_file.
+class FileReader {
+public:
+    explicit FileReader(const std::filesystem::path& path);
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+    ~FileReader();
+
+    // The failure text of opening it, if any.
+    const std::optional<std::string>& error() const { return error_; }
+    std::size_t size() const { return size_; }  // when it was opened
+    // Appends up to `want` more bytes to `buf`, setting `eof` at the end; the failure text.
+    std::optional<std::string> read_more(std::string& buf, std::size_t want, bool& eof);
+
+private:
+    int fd_ = -1;
+    std::size_t size_ = 0;
+    std::optional<std::string> error_;
+};
+
 // A file created anew, written in pieces, flushed to the disk and closed by finish(). It is
 // never opened through a name that already exists, a link included.
 class NewFile {

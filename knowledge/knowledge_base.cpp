@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <ctime>
 #include <iostream>
 #include <set>
+#include <thread>
 
 #include "board.hpp"
 #include "file_io.hpp"
@@ -150,6 +152,16 @@ struct KnowledgeBase::Boards {
     // Board sizes whose file existed but could not be loaded: it is kept aside before the
     // first save replaces it.
     std::set<int> unreadable;
+    // How a board stands against its file; a board missing here has changed.
+    enum class Disk { SAME, CHANGED, UNCHECKED };
+    std::map<int, Disk> disk;
+    // The last failure text of each board whose saves fail, so that it is told once.
+    std::map<int, std::string> failing;
+
+    Disk disk_state(int grid_size) const {
+        const auto it = disk.find(grid_size);
+        return it == disk.end() ? Disk::CHANGED : it->second;
+    }
 
     kb::Board* find(int grid_size) {
         for (auto& [n, b] : list) {
@@ -201,6 +213,76 @@ std::optional<std::string> keep_aside(const fs::path& file, const fs::path& asid
     file_io::NewFile copy(aside);
     copy.write(data.view());
     return copy.finish();
+}
+
+// One board read from its file.
+struct Loaded {
+    enum Kind { MISSING, FAILED, LOADED } kind = MISSING;
+    std::string error;
+    kb::Board board;
+};
+
+Loaded load_board(const fs::path& path, double now) {
+    Loaded out;
+    std::error_code ec;
+    // A dangling link counts as no file, like a missing one.
+    if (fs::status(path, ec).type() == fs::file_type::not_found) return out;
+    out.kind = Loaded::FAILED;
+    try {
+        kb::ParseOutcome parsed;
+        {
+            file_io::FileReader file(path);
+            if (file.error()) {
+                out.error = *file.error();
+                return out;
+            }
+            parsed = kb::parse_stream(
+                [&file](std::string& buf, std::size_t want, bool& eof) {
+                    return file.read_more(buf, want, eof);
+                },
+                file.size(), now, out.board);
+        }
+        std::optional<std::string> err = parsed.error;
+        if (parsed.needs_whole_text) {
+            // Only a faulty file, or one with a huge entry, comes here: memory matters less
+            // than telling exactly where the fault lies.
+            FileText text;
+            err = read_regular_file(path, text);
+            if (!err) err = kb::parse_file(text.view(), now, out.board);
+        }
+        if (err) {
+            out.error = *err;
+            out.board.clear();
+            return out;
+        }
+    } catch (const std::exception& e) {
+        out.error = e.what();
+        out.board.clear();
+        return out;
+    }
+    out.kind = Loaded::LOADED;
+    return out;
+}
+
+// Whether `path` holds exactly the text that the board would be saved as.
+bool file_matches(const kb::Board& board, int grid_size, const fs::path& path) {
+    file_io::FileReader file(path);
+    if (file.error()) return false;
+    std::string disk;
+    bool eof = false;
+    std::string text;
+    const bool same = kb::write_file(board, grid_size, text, [&](std::string& chunk) {
+        disk.clear();
+        while (!eof && disk.size() < chunk.size()) {
+            if (file.read_more(disk, chunk.size() - disk.size(), eof)) return false;
+        }
+        const bool equal = disk == chunk;
+        chunk.clear();
+        return equal;
+    });
+    if (!same) return false;
+    disk.clear();
+    return !file.read_more(disk, 1, eof) && eof && disk.empty();
 }
 
 // Digits only, fitting an int.
@@ -274,37 +356,47 @@ bool KnowledgeBase::writes_files() const {
 }
 
 void KnowledgeBase::load() {
-    for (int n : BOARD_SIZES) {
-        const fs::path path = file_path(knowledge_dir, n);
-        std::error_code ec;
-        // A dangling link counts as no file, like a missing one.
-        if (fs::status(path, ec).type() == fs::file_type::not_found) {
-            std::lock_guard lock(_lock);
-            sequences->at(n).clear();
-            sequences->unreadable.erase(n);
-            continue;
+    constexpr std::size_t N = std::size(BOARD_SIZES);
+    std::array<Loaded, N> loaded;
+    const double now = kb::now_seconds();
+    {
+        // The boards are read side by side; where no thread can be had, in turn.
+        std::vector<std::thread> readers;
+        for (std::size_t i = 0; i < N; ++i) {
+            const fs::path path = file_path(knowledge_dir, BOARD_SIZES[i]);
+            try {
+                readers.emplace_back([&loaded, i, path, now] { loaded[i] = load_board(path, now); });
+            } catch (const std::system_error&) {
+                loaded[i] = load_board(path, now);
+            }
         }
-        kb::Board board;
-        std::optional<std::string> err;
-        {
-            FileText text;
-            err = read_regular_file(path, text);
-            if (!err) err = kb::parse_file(text.view(), kb::now_seconds(), board);
+        for (std::thread& t : readers) t.join();
+    }
+    for (std::size_t i = 0; i < N; ++i) {
+        const int n = BOARD_SIZES[i];
+        Loaded& l = loaded[i];
+        if (l.kind == Loaded::FAILED) {
+            print_line("⚠️  Erreur chargement grille " + std::to_string(n) + ": " + l.error);
         }
-        if (err) {
-            print_line("⚠️  Erreur chargement grille " + std::to_string(n) + ": " + *err);
-            std::lock_guard lock(_lock);
-            sequences->at(n).clear();
-            sequences->unreadable.insert(n);
-            continue;
-        }
-        const std::size_t count = board.size();
+        const std::size_t count = l.board.size();
         {
             std::lock_guard lock(_lock);
-            sequences->at(n) = std::move(board);
-            sequences->unreadable.erase(n);
+            sequences->at(n) = std::move(l.board);
+            if (l.kind == Loaded::FAILED) {
+                sequences->unreadable.insert(n);
+                sequences->disk[n] = Boards::Disk::CHANGED;
+            } else {
+                sequences->unreadable.erase(n);
+                // A file is trusted to hold the board only once it is found to read back as
+                // the store would write it (an upgraded entry or another layout would not).
+                sequences->disk[n] =
+                    l.kind == Loaded::LOADED ? Boards::Disk::UNCHECKED : Boards::Disk::SAME;
+            }
         }
-        print_line("📚 Grille " + std::to_string(n) + ": " + std::to_string(count) + " séquences");
+        if (l.kind == Loaded::LOADED) {
+            print_line("📚 Grille " + std::to_string(n) + ": " + std::to_string(count) +
+                       " séquences");
+        }
     }
 }
 
@@ -337,6 +429,7 @@ void KnowledgeBase::update(int grid_size, const std::vector<int>& moves, const s
     const auto compact = kb::compact_form(v);
     std::lock_guard lock(_lock);
     kb::Board& board = sequences->at(grid_size);
+    sequences->disk[grid_size] = Boards::Disk::CHANGED;
     if (compact) {
         board.put(key, *compact);
     } else {
@@ -346,6 +439,15 @@ void KnowledgeBase::update(int grid_size, const std::vector<int>& moves, const s
 
 void KnowledgeBase::save() {
     std::lock_guard lock(_lock);
+    save_boards(false);
+}
+
+void KnowledgeBase::save_all() {
+    std::lock_guard lock(_lock);
+    save_boards(true);
+}
+
+void KnowledgeBase::save_boards(bool every_board) {
     if (_read_only) return;
     // A folder that could not be made at the start, or was removed since, is made again; when
     // that fails, its cause is what every board's failure line gives.
@@ -357,8 +459,26 @@ void KnowledgeBase::save() {
         const kb::Board& board = item.second;
         if (board.empty()) continue;
         const fs::path path = file_path(knowledge_dir, n);
+        // Boards that did not change since their file was written are left as they are: the
+        // files show one state of memory all the same.
+        if (!every_board) {
+            const Boards::Disk state = sequences->disk_state(n);
+            if (state == Boards::Disk::SAME) continue;
+            if (state == Boards::Disk::UNCHECKED) {
+                if (file_matches(board, n, path)) {
+                    sequences->disk[n] = Boards::Disk::SAME;
+                    continue;
+                }
+                sequences->disk[n] = Boards::Disk::CHANGED;
+            }
+        }
         const auto fail = [&](const std::string& why) {
-            print_line("❌ Erreur sauvegarde grille " + std::to_string(n) + ": " + why);
+            // A board that keeps failing is told about once, and again when the cause changes.
+            auto [it, first] = sequences->failing.try_emplace(n, why);
+            if (first || it->second != why) {
+                print_line("❌ Erreur sauvegarde grille " + std::to_string(n) + ": " + why);
+                it->second = why;
+            }
         };
         if (no_folder) {
             fail(*no_folder);
@@ -392,6 +512,10 @@ void KnowledgeBase::save() {
         if (auto err = out.commit()) {
             fail(*err);
             continue;
+        }
+        sequences->disk[n] = Boards::Disk::SAME;
+        if (sequences->failing.erase(n) != 0) {
+            print_line("✅ Sauvegarde grille " + std::to_string(n) + " rétablie");
         }
         wrote = true;
     }

@@ -58,6 +58,7 @@ public:
     void update(int grid_size, const std::vector<int>& moves, const std::string& outcome,
                 double confidence, long long depth_analyzed,
                 const std::vector<int>& best_moves = {});
+    // Writes the boards that changed since their file was last written.
     void save();
     // Claims the knowledge folder for this process's saves, so that a second copy of the
     // program on the same folder does not replace the files the first one writes: an
@@ -66,6 +67,8 @@ public:
     // writes nothing, and one console line says so. False in that case.
     bool claim_folder();
     bool writes_files() const;
+    // Writes every board that has entries, changed or not.
+    void save_all();
     std::vector<KeyedEntry> grid_snapshot(int grid_size) const;
     static std::string position_key(const std::vector<int>& moves);
 
@@ -80,6 +83,8 @@ public:
     std::size_t count(int grid_size) const;
 
 private:
+    void save_boards(bool every_board);  // with _lock held
+
     struct Boards;
     mutable std::mutex _lock;
     std::unique_ptr<Boards> sequences;  // guarded by _lock

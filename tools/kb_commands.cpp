@@ -66,7 +66,7 @@ nlohmann::ordered_json board_stats(int grid_size, const std::vector<KeyedEntry>&
 int run_kb_resave(const std::vector<std::string>& args) {
     if (!one_directory(args, "kb-resave")) return 2;
     KnowledgeBase kb(args[0]);
-    kb.save();
+    kb.save_all();
     return 0;
 }
 

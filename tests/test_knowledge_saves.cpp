@@ -1,0 +1,247 @@
+// Which boards a save writes, how a board whose saves keep failing is reported, and loading
+// files larger than the parser's window.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "board.hpp"
+#include "knowledge_base.hpp"
+#include "knowledge_test_util.hpp"
+
+namespace tolvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_kb::read_text;
+using testing_kb::TempDir;
+using testing_kb::write_text;
+
+fs::path file_of(const TempDir& d, int n) {
+    return d.path() / ("sequences_" + std::to_string(n) + ".json");
+}
+
+// A save replaces a file by renaming a new one onto it: a rewritten file has a new inode.
+ino_t inode(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+KnowledgeBase* quiet_load(std::unique_ptr<KnowledgeBase>& kb, const TempDir& dir) {
+    ::testing::internal::CaptureStdout();
+    kb = std::make_unique<KnowledgeBase>(dir.path());
+    ::testing::internal::GetCapturedStdout();
+    return kb.get();
+}
+
+const std::string STORE_LAYOUT = R"({
+  "grid_size": 30,
+  "sequences": {
+    "2": {
+      "outcome": "win",
+      "confidence": 1.0,
+      "depth_analyzed": 0,
+      "timestamp": 1734265804.52
+    }
+  },
+  "total_sequences": 1
+})";
+
+TEST(KnowledgeSaves, OnlyBoardsThatDifferFromTheirFilesAreWritten) {
+    const struct {
+        const char* what;
+        std::string board30;  // the file of board 30 before the store loads it
+        bool rewritten;
+    } cases[] = {
+        {"a file in the store's own layout", STORE_LAYOUT, false},
+        {"another layout of the same entries",
+         R"({"grid_size":30,"sequences":{"2":{"outcome":"win","confidence":1.0,)"
+         R"("depth_analyzed":0,"timestamp":1734265804.52}},"total_sequences":1})",
+         true},
+        {"an entry upgraded on load (no timestamp)",
+         R"({"grid_size": 30, "sequences": {"2": {"outcome": "win", "confidence": 1.0, )"
+         R"("depth_analyzed": 0}}, "total_sequences": 1})",
+         true},
+        {"a stale count", STORE_LAYOUT.substr(0, STORE_LAYOUT.rfind("1\n}")) + "7\n}", true},
+        {"a line break after the last brace", STORE_LAYOUT + "\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_text(file_of(dir, 30), c.board30);
+        std::unique_ptr<KnowledgeBase> owner;
+        KnowledgeBase& kb = *quiet_load(owner, dir);
+        const ino_t before = inode(file_of(dir, 30));
+        kb.update(20, {2}, "win", 1.0, 0);
+        kb.save();
+        EXPECT_EQ(inode(file_of(dir, 30)) != before, c.rewritten);
+        if (c.rewritten) {
+            // The store's layout (the upgraded entry has a new timestamp).
+            const std::string head = STORE_LAYOUT.substr(0, STORE_LAYOUT.find("\"timestamp"));
+            EXPECT_EQ(read_text(file_of(dir, 30)).rfind(head, 0), 0u);
+        }
+
+        // Once written or found the same, the board is left alone until it changes.
+        const ino_t same = inode(file_of(dir, 30));
+        const ino_t first20 = inode(file_of(dir, 20));
+        kb.save();
+        EXPECT_EQ(inode(file_of(dir, 30)), same);
+        EXPECT_EQ(inode(file_of(dir, 20)), first20);
+        kb.update(30, {4}, "lose", 0.5, 0);
+        kb.save();
+        EXPECT_NE(inode(file_of(dir, 30)), same);
+        EXPECT_EQ(inode(file_of(dir, 20)), first20);
+        EXPECT_EQ(KnowledgeBase(dir.path()).count(30), 2u);
+    }
+}
+
+TEST(KnowledgeSaves, AnUnchangedBoardKeepsOutsideEditsUntilItChanges) {
+    TempDir dir;
+    write_text(file_of(dir, 30), STORE_LAYOUT);
+    std::unique_ptr<KnowledgeBase> owner;
+    KnowledgeBase& kb = *quiet_load(owner, dir);
+    kb.save();  // finds board 30 the same as its file
+    const std::string edited = "{\"sequences\": {}}";
+    write_text(file_of(dir, 30), edited);
+    kb.save();
+    EXPECT_EQ(read_text(file_of(dir, 30)), edited);
+    kb.update(30, {4}, "lose", 0.5, 0);
+    kb.save();
+    EXPECT_EQ(KnowledgeBase(dir.path()).count(30), 2u);
+}
+
+TEST(KnowledgeSaves, SaveAllRewritesEveryBoardWithEntries) {
+    TempDir dir;
+    write_text(file_of(dir, 30), STORE_LAYOUT);
+    std::unique_ptr<KnowledgeBase> owner;
+    KnowledgeBase& kb = *quiet_load(owner, dir);
+    const ino_t before = inode(file_of(dir, 30));
+    kb.save_all();
+    EXPECT_NE(inode(file_of(dir, 30)), before);
+    EXPECT_EQ(read_text(file_of(dir, 30)), STORE_LAYOUT);
+    EXPECT_FALSE(fs::exists(file_of(dir, 20)));  // still no file for a board without entries
+}
+
+TEST(KnowledgeSaves, AFailingBoardIsReportedOnceAgainOnANewCauseAndOnRecovery) {
+    TempDir dir;
+    std::unique_ptr<KnowledgeBase> owner;
+    KnowledgeBase& kb = *quiet_load(owner, dir);
+    const fs::path blocked_file = file_of(dir, 20) / "inside";
+    const fs::path blocked_tmp = dir.path() / "sequences_20.json.tmp" / "inside";
+    const auto save_lines = [&] {
+        ::testing::internal::CaptureStdout();
+        kb.save();
+        return ::testing::internal::GetCapturedStdout();
+    };
+    const std::string replace = "❌ Erreur sauvegarde grille 20: ";
+
+    fs::create_directories(blocked_file);
+    kb.update(20, {2}, "win", 1.0, 0);
+    const std::string first = save_lines();
+    EXPECT_EQ(first.rfind(replace, 0), 0u) << first;
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 1) << first;
+    for (int i = 0; i < 3; ++i) {
+        kb.update(20, {2 + 2 * i}, "win", 1.0, 0);
+        EXPECT_EQ(save_lines(), "");
+    }
+
+    // Another cause is told once too.
+    fs::create_directories(blocked_tmp);
+    const std::string second = save_lines();
+    EXPECT_EQ(second.rfind(replace, 0), 0u) << second;
+    EXPECT_NE(second, first);
+    EXPECT_EQ(std::count(second.begin(), second.end(), '\n'), 1) << second;
+    EXPECT_EQ(save_lines(), "");
+
+    // A board still failing counts as changed: the save after the mend writes it.
+    fs::remove_all(blocked_tmp.parent_path());
+    fs::remove_all(blocked_file.parent_path());
+    EXPECT_EQ(save_lines(), "✅ Sauvegarde grille 20 rétablie\n");
+    EXPECT_EQ(KnowledgeBase(dir.path()).count(20), 3u);
+    EXPECT_EQ(save_lines(), "");
+
+    // Failing again after a recovery is news again.
+    fs::remove(file_of(dir, 20));
+    fs::create_directories(blocked_file);
+    kb.update(20, {10}, "win", 1.0, 0);
+    EXPECT_EQ(save_lines(), first);
+}
+
+// Files larger than the window the loader reads at a time.
+TEST(KnowledgeSaves, LargeFilesLoadAsFromOneText) {
+    kb::Board big;
+    for (int i = 0; i < 70000; ++i) {
+        kb::Slot s;
+        s.outcome = static_cast<std::uint8_t>(i % 3);
+        s.confidence = 0.5;
+        s.timestamp = 1734265804.25 + i;
+        s.shape = kb::Slot::USUAL;
+        big.put("2-" + std::to_string(i), s);
+    }
+    std::string text;
+    kb::write_file(big, 20, text);
+    ASSERT_GT(text.size(), 8u << 20);
+    // An entry far larger than the window, past its first refill.
+    const std::size_t middle = text.find("\"2-30000\"");
+    const std::size_t last = text.rfind("\n  },");
+    const std::string huge = "{\"outcome\": \"win\", \"note\": \"" + std::string(6 << 20, 'x') + "\"}";
+
+    const struct {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"many entries", text},
+        {"a huge entry in the middle", text.substr(0, middle) + "\"huge\": " + huge + ",\n    " +
+                                           text.substr(middle)},
+        {"a fault far down", text.substr(0, text.size() - 100) + "]"},
+        {"data after the document", text + " x"},
+        {"an entry that is not an object, far down",
+         text.substr(0, last) + ",\n    \"bad\": 5" + text.substr(last)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_text(file_of(dir, 20), c.content);
+        kb::Board whole;
+        const std::optional<std::string> expected = kb::parse_file(c.content, 0.0, whole);
+        ::testing::internal::CaptureStdout();
+        KnowledgeBase kb(dir.path());
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        if (expected) {
+            EXPECT_EQ(out, "⚠️  Erreur chargement grille 20: " + *expected + "\n");
+            EXPECT_EQ(kb.count(20), 0u);
+        } else {
+            EXPECT_EQ(out, "📚 Grille 20: " + std::to_string(whole.size()) + " séquences\n");
+            ASSERT_EQ(kb.count(20), whole.size());
+            const auto snap = kb.grid_snapshot(20);
+            for (std::size_t i = 0; i < whole.size(); i += 997) {
+                EXPECT_EQ(snap[i].first, whole.key(i));
+                EXPECT_EQ(snap[i].second.to_json(), whole.entry(i).to_json());
+            }
+        }
+    }
+}
+
+TEST(KnowledgeSaves, BoardsLoadedSideBySideReportInTheirOrder) {
+    TempDir dir;
+    for (int n : {100, 50, 40, 30, 20}) {
+        std::string t = STORE_LAYOUT;
+        t.replace(t.find("30"), 2, std::to_string(n));
+        write_text(file_of(dir, n), t);
+    }
+    write_text(file_of(dir, 40), "not json");
+    ::testing::internal::CaptureStdout();
+    KnowledgeBase kb(dir.path());
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.substr(0, out.find("⚠️")),
+              "📚 Grille 20: 1 séquences\n📚 Grille 30: 1 séquences\n");
+    EXPECT_NE(out.find("⚠️  Erreur chargement grille 40: "), std::string::npos) << out;
+    EXPECT_EQ(out.substr(out.find("\n", out.find("⚠️")) + 1),
+              "📚 Grille 50: 1 séquences\n📚 Grille 100: 1 séquences\n");
+    EXPECT_EQ(kb.grid_sizes(), (std::vector<int>{20, 30, 40, 50, 100}));
+}
+
+}  // namespace
+}  // namespace tolvane
