@@ -7,11 +7,12 @@ packages=(
   g++ cmake ninja-build pkg-config
   tcl8.6-dev tk8.6-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  librsvg2-bin
   fonts-dejavu-core fonts-liberation2 fonts-noto-color-emoji
   xvfb xauth xdotool
 )
 if [[ "${1:-}" == "ci" ]]; then
-  packages+=(clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file)
+  packages+=(clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file lintian)
 fi
 
 missing=()

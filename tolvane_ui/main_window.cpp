@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <map>
+#include <system_error>
 #include <thread>
 #include <tuple>
 
 #include "analyzer.hpp"
 #include "i18n.hpp"
+#include "locations.hpp"
 #include "side_windows.hpp"
 
 namespace tolvane {
@@ -16,6 +19,10 @@ namespace tolvane {
 namespace {
 
 constexpr const char* DARK = "#2C3E50";
+// The desktop entry's StartupWMClass: docks group the window under the launcher's icon.
+constexpr const char* WINDOW_CLASS = "Tolvane-U";
+// Icon sizes rendered at build time, largest first as the window manager prefers.
+constexpr int ICON_SIZES[] = {128, 32};
 constexpr double DEFAULT_TIME_BUDGET = 10.0;
 constexpr int DEFAULT_GRID = 20;
 
@@ -162,8 +169,30 @@ std::string TolvaneUI::language_code_for(const std::string& display_name) {
     return it == codes.end() ? std::string() : it->second;
 }
 
+namespace {
+
+// The launcher's icon on the window (_NET_WM_ICON); without the rendered files, none.
+void set_window_icon(TkApp& tk) {
+    std::vector<Word> words{"wm", "iconphoto", ".", "-default"};
+    for (int size : ICON_SIZES) {
+        const std::string name = "tolvane-u-" + std::to_string(size);
+        const std::filesystem::path file = resource_path("icons/" + name + ".png");
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) continue;
+        const std::string image = "::tolvane::" + name;
+        if (tk.try_call({"image", "create", "photo", image, "-file", file.string()}).ok) {
+            words.push_back(image);
+        }
+    }
+    if (words.size() > 4) tk.try_call(words);
+}
+
+}  // namespace
+
 void TolvaneUI::_setup_window() {
     root.call({"wm", "title", ".", T("app.title")});
+    root.set_main_window_class(WINDOW_CLASS);
+    set_window_icon(root);
     root.call({"wm", "resizable", ".", 0, 0});
     root.call({".", "configure", "-background", DARK});
     root.call({"ttk::style", "theme", "use", "clam"});

@@ -460,6 +460,11 @@ bool TkApp::window_exists(const std::string& path) {
     return r.ok && r.value == "1";
 }
 
+void TkApp::set_main_window_class(const std::string& name) {
+    Tk_Window main = Tk_MainWindow(interp_);
+    if (main != nullptr) Tk_SetClass(main, name.c_str());
+}
+
 std::string TkApp::message_box(const std::vector<Word>& options) {
     return run_dialog(*this, "tk_messageBox", options);
 }

@@ -157,6 +157,9 @@ public:
     void update();            // Tk's update: every pending event and redraw
     void update_idletasks();  // pending layout and redraw only
     bool window_exists(const std::string& path);
+    // The class of the main window, the second part of its WM_CLASS, by which a desktop ties
+    // the window to its launcher.
+    void set_main_window_class(const std::string& name);
     bool root_exists() { return window_exists("."); }
     // The code given to Tcl `exit`, once it ran (it destroys "." instead of ending the process).
     std::optional<int> exit_code() const { return exit_code_; }

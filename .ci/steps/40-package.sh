@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The installable application: desktop entry and metainfo validators, an install into a
+# The installable application: desktop entry and metainfo validators, lintian on the .deb, an install into a
 # temporary prefix run as a packaged run under Xvfb, and the .deb from cpack.
 set -euo pipefail
 cd "$(dirname "$0")/../.."

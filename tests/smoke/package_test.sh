@@ -47,7 +47,12 @@ icon_name=$(sed -n 's/^Icon=//p' "$desktop")
 [[ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon_name.svg" ]] ||
     smoke_fail "the desktop entry's icon $icon_name has no installed SVG"
 [[ "$exec_name" == tolvane-u ]] || smoke_fail "the desktop entry starts '$exec_name'"
-for f in usr/games/tolvane-engine usr/share/tolvane-u/locales/fr.json; do
+[[ "$(sed -n 's/^StartupNotify=//p' "$desktop")" == false ]] ||
+    smoke_fail "the desktop entry promises start-up notification, which Tk does not send"
+for f in usr/games/tolvane-engine usr/share/tolvane-u/locales/fr.json \
+    usr/share/tolvane-u/icons/tolvane-u-128.png usr/share/doc/tolvane-u/copyright \
+    usr/share/doc/tolvane-u/changelog.gz usr/share/man/man6/tolvane-u.6.gz \
+    usr/share/man/man6/tolvane-engine.6.gz; do
     [[ -e "$root/$f" ]] || smoke_fail "not installed: /$f"
 done
 if [[ -n "$game_built" ]]; then
@@ -69,6 +74,14 @@ if [[ -n "$game_built" && -x "$root/usr/games/tolvane-u" ]] && smoke_start_xvfb 
     HOME=$tmp/home XDG_DATA_HOME='' smoke_start_game "$root/usr/games/tolvane-u" "$elsewhere" "$logs"
     if win=$(smoke_wait_window "$marker" "$WINDOW_LIMIT_MS"); then
         smoke_log "packaged run: window $win after $(($(smoke_now_ms) - SMOKE_GAME_START_MS)) ms"
+        # What a dock needs to group the window under its launcher and show the launcher's icon.
+        wm_class=$("$PROBE" wm-class "$win" | cut -d' ' -f2)
+        startup_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+        [[ -n "$startup_class" && "$wm_class" == "$startup_class" ]] ||
+            smoke_fail "packaged run: WM_CLASS class '$wm_class', the desktop entry says '$startup_class'"
+        icons=$("$PROBE" icon-sizes "$win" | tr '\n' ' ')
+        [[ "$icons" == *128x128* && "$icons" == *32x32* ]] ||
+            smoke_fail "packaged run: window icon sizes '$icons', expected 128x128 and 32x32"
         kfile=$tmp/home/.local/share/tolvane-u/knowledge/sequences_20.json
         t0=$(smoke_now_ms)
         while [[ ! -f "$kfile" ]] && kill -0 "$SMOKE_GAME_PID" 2>/dev/null &&
@@ -123,6 +136,18 @@ if (cd "$build" && cpack -G DEB -B "$tmp/deb") >"$tmp/cpack.log" 2>&1; then
         if command -v apt-get >/dev/null; then
             apt-get install --simulate --no-install-recommends "$deb" >"$tmp/simulate.log" 2>&1 ||
                 smoke_fail "apt cannot satisfy the .deb's dependencies: $(tail -5 "$tmp/simulate.log")"
+        fi
+        # Debian's own checks: no error and no warning.
+        if command -v lintian >/dev/null; then
+            if lintian --fail-on error,warning "$deb" >"$tmp/lintian.log" 2>&1; then
+                smoke_log "lintian: clean"
+            else
+                smoke_fail "lintian: $(grep -E '^[EW]:' "$tmp/lintian.log" | head -20)"
+            fi
+        elif [[ "${CI:-}" == true ]]; then
+            smoke_fail "lintian is not installed (scripts/deps.sh ci installs it)"
+        else
+            smoke_log "lintian: not installed, not checked"
         fi
         smoke_log "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
     else

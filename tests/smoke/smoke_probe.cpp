@@ -4,6 +4,8 @@
 //   smoke_probe wait-window TITLE TIMEOUT_MS   print the id of a viewable top-level titled TITLE
 //   smoke_probe titles                         print the title of every viewable top-level
 //   smoke_probe close WINDOW_ID                ask the window to close, as a window manager does
+//   smoke_probe wm-class WINDOW_ID             print the instance and the class of WM_CLASS
+//   smoke_probe icon-sizes WINDOW_ID           print the WxH of each image in _NET_WM_ICON
 //   smoke_probe json-get FILE KEY              print a string member of a JSON object file
 //   smoke_probe json-set FILE KEY VALUE        set a string member of a JSON object file
 //   smoke_probe knowledge-keys FILE            check a knowledge file, print its keys in order
@@ -169,6 +171,49 @@ int close_window(Window w) {
     return 0;
 }
 
+int wm_class(Window w) {
+    Display_ d;
+    if (d.dpy == nullptr) return 1;
+    XClassHint hint{};
+    if (XGetClassHint(d.dpy, w, &hint) == 0) {
+        std::cerr << "no WM_CLASS\n";
+        return 1;
+    }
+    std::printf("%s %s\n", hint.res_name ? hint.res_name : "", hint.res_class ? hint.res_class : "");
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    return 0;
+}
+
+// _NET_WM_ICON is a list of width, height and width * height pixels.
+int icon_sizes(Window w) {
+    Display_ d;
+    if (d.dpy == nullptr) return 1;
+    Atom icon = XInternAtom(d.dpy, "_NET_WM_ICON", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d.dpy, w, icon, 0, 1 << 22, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) != Success ||
+        data == nullptr || format != 32) {
+        if (data) XFree(data);
+        std::cerr << "no _NET_WM_ICON\n";
+        return 1;
+    }
+    // Format 32 comes back as longs, whatever their size.
+    const long* values = reinterpret_cast<const long*>(data);
+    for (unsigned long i = 0; i + 2 <= count;) {
+        const unsigned long width = static_cast<unsigned long>(values[i]);
+        const unsigned long height = static_cast<unsigned long>(values[i + 1]);
+        std::printf("%lux%lu\n", width, height);
+        i += 2 + width * height;
+    }
+    XFree(data);
+    return 0;
+}
+
 std::optional<Json> read_json(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -232,6 +277,7 @@ int knowledge_keys(const std::string& path) {
 
 int usage() {
     std::cerr << "usage: smoke_probe wait-window TITLE TIMEOUT_MS | titles | close WINDOW_ID |\n"
+                 "       wm-class WINDOW_ID | icon-sizes WINDOW_ID |\n"
                  "       json-get FILE KEY | json-set FILE KEY VALUE | knowledge-keys FILE\n";
     return 2;
 }
@@ -248,6 +294,10 @@ int main(int argc, char** argv) {
         if (cmd == "titles" && args.size() == 1) return list_titles();
         if (cmd == "close" && args.size() == 2)
             return close_window(static_cast<Window>(std::stoul(args[1], nullptr, 0)));
+        if (cmd == "wm-class" && args.size() == 2)
+            return wm_class(static_cast<Window>(std::stoul(args[1], nullptr, 0)));
+        if (cmd == "icon-sizes" && args.size() == 2)
+            return icon_sizes(static_cast<Window>(std::stoul(args[1], nullptr, 0)));
         if (cmd == "json-get" && args.size() == 3) return json_get(args[1], args[2]);
         if (cmd == "json-set" && args.size() == 4) return json_set(args[1], args[2], args[3]);
         if (cmd == "knowledge-keys" && args.size() == 2) return knowledge_keys(args[1]);
