@@ -17,7 +17,7 @@ const TextMap FALLBACK_TEXTS = {
     {"button.ok", "OK"},
 };
 
-const std::array<const char*, 58> TEXT_KEYS = {
+const std::array<const char*, 64> TEXT_KEYS = {
     "app.title",
     "lang.name",
     "error.no_lang.message",
@@ -40,6 +40,12 @@ const std::array<const char*, 58> TEXT_KEYS = {
     "button.close",
     "button.cancel",
     "button.ok",
+    "shortcut.new_game",
+    "shortcut.resign",
+    "shortcut.history",
+    "shortcut.help",
+    "shortcut.ai_stats",
+    "shortcut.quit",
     "game.ai",
     "game.you",
     "game.starts",

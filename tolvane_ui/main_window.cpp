@@ -32,8 +32,6 @@ Word font(const std::string& family, int size, bool bold) {
     return Word::list({family, size});
 }
 
-Word pad(int x, int y) { return Word::list({x, y}); }
-
 // floor(a / b) for b > 0, also for negative a.
 long floor_div(long a, long b) {
     long q = a / b;
@@ -140,18 +138,25 @@ TolvaneUI::TolvaneUI(TkApp& tk) : root(tk) {
     root.set_var(beginner_mode_var, "0");
 
     game = std::make_shared<TolvaneGame>(grid, time_budget, player_name);
+    root.set_dialog_language(i18n().current_lang);
+    try {
+        pixel_scale = tolvane::pixel_scale(std::stod(root.call({"tk", "scaling"})));
+    } catch (const std::exception&) {
+        pixel_scale = 1;
+    }
 
     _setup_window();
     _create_menu();
     _create_widgets();
+    _install_keys();
     _update_display();
 }
 
 TolvaneUI::~TolvaneUI() { alive_.reset(); }
 
-void TolvaneUI::later(int ms, std::function<void()> fn) {
+std::string TolvaneUI::later(int ms, std::function<void()> fn) {
     std::weak_ptr<int> token = alive_;
-    root.after(ms, [token, fn = std::move(fn)] {
+    return root.after(ms, [token, fn = std::move(fn)] {
         if (token.lock()) fn();
     });
 }
@@ -207,6 +212,7 @@ void TolvaneUI::_setup_window() {
         words.insert(words.end(), options.begin(), options.end());
         root.call(words);
     };
+    auto pad = [this](int x, int y) { return Word::list({px(x), px(y)}); };
 
     configure("Game.TFrame", {"-background", DARK});
     configure("Title.TLabel",
@@ -214,9 +220,9 @@ void TolvaneUI::_setup_window() {
     configure("Info.TLabel",
               {"-background", DARK, "-foreground", "#95A5A6", "-font", font("Arial", 10, false)});
     configure("Score.TLabel", {"-background", "#34495E", "-foreground", "#ECF0F1", "-font",
-                               font("Arial", 11, false), "-padding", 10});
+                               font("Arial", 11, false), "-padding", px(10)});
     configure("History.TLabel", {"-background", "#34495E", "-foreground", "#ECF0F1", "-font",
-                                 font("Courier", 10, false), "-padding", 10});
+                                 font("Courier", 10, false), "-padding", px(10)});
 
     for (int f = 6; f <= 12; ++f) {
         const std::string style = "Played" + std::to_string(f) + ".TButton";
@@ -231,53 +237,78 @@ void TolvaneUI::_setup_window() {
         const std::string number = "Number" + std::to_string(f) + ".TButton";
         configure(number,
                   {"-font", font("Arial", f, true), "-padding", pad(8, 8), "-relief", "flat",
-                   "-borderwidth", 1, "-background", "white", "-foreground", "black"});
+                   "-borderwidth", px(1), "-background", "white", "-foreground", "black"});
         map(number,
             {"-background", Word::list({"active", "white", "pressed", "white"}), "-foreground",
              Word::list({"active", "black", "pressed", "black"}), "-relief",
-             Word::list({"!disabled", "flat"}), "-borderwidth", Word::list({"!disabled", 1})});
+             Word::list({"!disabled", "flat"}), "-borderwidth", Word::list({"!disabled", px(1)})});
 
         const std::string playable = "Playable" + std::to_string(f) + ".TButton";
         const Word padding = f == 6 ? pad(3, 3) : f == 9 ? pad(4, 4) : pad(6, 6);
         configure(playable,
                   {"-font", font("Arial", f, true), "-padding", padding, "-relief", "flat",
-                   "-borderwidth", 3, "-background", "#FF8C00", "-foreground", "white"});
+                   "-borderwidth", px(3), "-background", "#FF8C00", "-foreground", "white"});
         map(playable,
             {"-background", Word::list({"active", "#FFA500", "pressed", "#FFA500"}), "-foreground",
              Word::list({"active", "white", "pressed", "white"}), "-relief",
-             Word::list({"!disabled", "flat"}), "-borderwidth", Word::list({"!disabled", 3})});
+             Word::list({"!disabled", "flat"}), "-borderwidth", Word::list({"!disabled", px(3)})});
+    }
+    // Tighter paddings for a board that would not fit on the screen otherwise. Each inherits
+    // the rest from its style; the padding is mapped too, as the parents map it. The
+    // paddings keep the three kinds of button equally high.
+    struct Squeezed {
+        const char* prefix;
+        Word played, number, playable;
+    };
+    for (const Squeezed& s : {Squeezed{"Tight.", pad(2, 2), pad(3, 3), pad(1, 1)},
+                              Squeezed{"Tightest.", pad(1, 1), pad(2, 2), pad(1, 0)}}) {
+        for (int f = 6; f <= 12; ++f) {
+            const std::string size = std::to_string(f);
+            for (const auto& [kind, padding] : {std::pair<const char*, Word>{"Played", s.played},
+                                                {"Number", s.number},
+                                                {"Playable", s.playable}}) {
+                const std::string style = s.prefix + std::string(kind) + size + ".TButton";
+                configure(style, {"-padding", padding});
+                map(style, {"-padding", Word::list({"disabled", padding, "!disabled", padding})});
+            }
+        }
     }
 }
 
 void TolvaneUI::_create_menu() {
     const std::string name = ".menubar" + std::to_string(++menu_serial_);
     root.call({"menu", name, "-tearoff", 0});
-    root.call({name, "add", "command", "-label", T("menu.help"), "-command",
-               Word::list({root.command(name, [this] { _show_help(); })})});
-    root.call({name, "add", "command", "-label", T("menu.ai_stats"), "-command",
-               Word::list({root.command(name, [this] { _show_ai_stats(); })})});
-    root.call({name, "add", "command", "-label", T("menu.quit"), "-command",
-               Word::list({root.command(name, [this] { quit(); })})});
+    // Alt and the underlined letter choose an entry (Tk's own menu bar traversal).
+    auto entry = [this, &name](const char* key, const char* shortcut, std::function<void()> fn) {
+        const std::string label = T(key);
+        root.call({name, "add", "command", "-label", label, "-underline",
+                   underline_index(label, T(shortcut)), "-command",
+                   Word::list({root.command(name, std::move(fn))})});
+    };
+    entry("menu.help", "shortcut.help", [this] { _show_help(); });
+    entry("menu.ai_stats", "shortcut.ai_stats", [this] { _show_ai_stats(); });
+    entry("menu.quit", "shortcut.quit", [this] { quit(); });
     root.call({".", "configure", "-menu", name});
     if (!menu_bar.empty() && root.window_exists(menu_bar)) root.call({"destroy", menu_bar});
     menu_bar = name;
 }
 
 void TolvaneUI::_create_widgets() {
-    root.call({"ttk::frame", main_frame, "-style", "Game.TFrame", "-padding", 15});
+    auto pad = [this](int x, int y) { return Word::list({px(x), px(y)}); };
+    root.call({"ttk::frame", main_frame, "-style", "Game.TFrame", "-padding", px(15)});
     root.call({"pack", main_frame, "-fill", "both", "-expand", 1});
 
     root.call({"ttk::labelframe", config_frame, "-text", T("config.title"), "-style", "Game.TFrame",
-               "-padding", 15});
+               "-padding", px(15)});
     root.call({"pack", config_frame, "-fill", "x", "-pady", pad(0, 15)});
 
     auto row = [this](const std::string& name) {
         const std::string path = TkApp::child_path(config_frame, name);
         root.call({"ttk::frame", path, "-style", "Game.TFrame"});
-        root.call({"pack", path, "-fill", "x", "-pady", 5});
+        root.call({"pack", path, "-fill", "x", "-pady", px(5)});
     };
     auto pack_left = [this](const std::string& path) {
-        root.call({"pack", path, "-side", "left", "-padx", 5});
+        root.call({"pack", path, "-side", "left", "-padx", px(5)});
     };
     auto combo = [this, &pack_left](const std::string& path, const std::string& var,
                                     std::vector<std::string> values) {
@@ -346,7 +377,7 @@ void TolvaneUI::_create_widgets() {
     root.call({"ttk::label", turn_label, "-text", "", "-style", "Info.TLabel"});
     root.call({"pack", turn_label, "-pady", pad(0, 15)});
     root.call({"ttk::frame", grid_container});
-    root.call({"pack", grid_container, "-pady", 10, "-fill", "both", "-expand", 1});
+    root.call({"pack", grid_container, "-pady", px(10), "-fill", "both", "-expand", 1});
     root.call(
         {"ttk::label", score_label, "-text", "", "-style", "Score.TLabel", "-justify", "center"});
     root.call({"pack", score_label, "-fill", "x", "-pady", pad(15, 0)});
@@ -358,6 +389,7 @@ void TolvaneUI::_on_language_changed() {
     if (code.empty()) return;
     const std::string old_default = T("player.default");
     i18n().set_language(code);
+    root.set_dialog_language(i18n().current_lang);
     const std::string new_default = T("player.default");
     if (root.get_var(player_name_var) == old_default) root.set_var(player_name_var, new_default);
     _refresh_ui();
@@ -376,6 +408,7 @@ void TolvaneUI::_refresh_ui() {
     root.call({resign_button, "configure", "-text", T("button.resign")});
     root.call({history_button, "configure", "-text", T("button.history")});
     _create_menu();
+    _apply_shortcuts();
     _update_display();
     if (auto window = history_window) {
         try {
@@ -405,14 +438,20 @@ void TolvaneUI::_create_game_grid() {
         root.call({"destroy", child});
     }
     const int n = grid_size_from_box();
+    // A new board starts from its layout's own look; the window's usual gaps come back.
+    if (window_compact) {
+        window_compact = false;
+        _apply_window_gaps();
+    }
     root.call({"pack", "forget", grid_container});
     if (n <= 30) {
-        root.call({"pack", grid_container, "-pady", 10});
+        root.call({"pack", grid_container, "-pady", gap(10)});
     } else {
-        root.call({"pack", grid_container, "-pady", 10, "-fill", "both", "-expand", 1});
+        root.call({"pack", grid_container, "-pady", gap(10), "-fill", "both", "-expand", 1});
     }
     const BoardLayout layout = board_layout(n);
     current_font_size = layout.font_size;
+    board_squeeze = 0;
 
     const std::string frame = TkApp::child_path(grid_container, "board");
     root.call({"ttk::frame", frame, "-style", "Game.TFrame"});
@@ -428,15 +467,16 @@ void TolvaneUI::_create_game_grid() {
 
     buttons.clear();
     button_looks_.clear();
-    const std::string style = "Number" + std::to_string(current_font_size) + ".TButton";
+    const std::string style = board_style("Number");
     for (int k = 1; k <= n; ++k) {
         const std::string path = TkApp::child_path(frame, "n" + std::to_string(k));
         root.call({"ttk::button", path, "-text", k, "-width", layout.button_width, "-style", style,
                    "-command", Word::list({press, k})});
         root.call({"grid", path, "-row", (k - 1) / layout.columns, "-column",
-                   (k - 1) % layout.columns, "-padx", 3, "-pady", 3});
+                   (k - 1) % layout.columns, "-padx", px(3), "-pady", px(3)});
         buttons.push_back(path);
     }
+    _keep_on_screen();
 }
 
 void TolvaneUI::_on_grid_changed() {
@@ -473,7 +513,8 @@ void TolvaneUI::_update_display() {
     // 2. Turn line.
     std::string turn;
     if (in_progress) turn = human_to_move ? T("game.your_turn") : T("game.ai_thinking");
-    root.call({turn_label, "configure", "-text", turn});
+    if (!human_to_move) typed_number.clear();
+    root.call({turn_label, "configure", "-text", turn_line_text(turn)});
 
     // 3. Score line.
     root.call(
@@ -491,10 +532,13 @@ void TolvaneUI::_update_display() {
 
     // 6. Settings panel.
     if (in_progress) {
+        // Keys typed into a hidden field would change it unseen.
+        const std::string focus = root.call({"focus"});
+        if (focus.rfind(config_frame, 0) == 0) root.call({"focus", main_frame});
         root.call({"pack", "forget", config_frame});
     } else {
-        root.call(
-            {"pack", config_frame, "-before", actions_frame, "-fill", "x", "-pady", pad(0, 15)});
+        root.call({"pack", config_frame, "-before", actions_frame, "-fill", "x", "-pady",
+                   Word::list({0, gap(15)})});
     }
 
     // 7. Board buttons.
@@ -506,19 +550,18 @@ void TolvaneUI::_update_display() {
         for (int m : g.state->moves()) {
             if (m >= 1 && static_cast<std::size_t>(m) < played.size()) played[m] = true;
         }
-        const std::string f = std::to_string(current_font_size);
         const int last = std::min<int>(g.grid_size, static_cast<int>(buttons.size()));
         for (int k = 1; k <= last; ++k) {
             const std::string& b = buttons[k - 1];
             std::string style;
             bool on = true;
             if (played[k]) {
-                style = "Played" + f + ".TButton";
+                style = board_style("Played");
                 on = false;
             } else if (human_to_move && std::binary_search(available.begin(), available.end(), k)) {
-                style = (beginner ? "Playable" : "Number") + f + ".TButton";
+                style = board_style(beginner ? "Playable" : "Number");
             } else {
-                style = "Number" + f + ".TButton";
+                style = board_style("Number");
                 on = !beginner;
             }
             // Re-styling an unchanged button still costs a relayout: skip those.
@@ -542,6 +585,9 @@ void TolvaneUI::_update_display() {
             if (history_window == window) history_window.reset();
         }
     }
+
+    // The window grows when the settings panel comes back.
+    _keep_on_screen_if_changed();
 }
 
 void TolvaneUI::close_history_window() {
@@ -574,7 +620,7 @@ void TolvaneUI::_start_new_game() {
         grid_size = f->grid_size;
     }
     if (static_cast<int>(buttons.size()) != grid_size) _create_game_grid();
-    const std::string style = "Number" + std::to_string(current_font_size) + ".TButton";
+    const std::string style = board_style("Number");
     for (int k = 1; k <= grid_size && k <= static_cast<int>(buttons.size()); ++k) {
         root.call({buttons[k - 1], "state", "!disabled"});
         root.call({buttons[k - 1], "configure", "-text", k, "-style", style});
@@ -734,9 +780,10 @@ void centre_window(TkApp& tk) {
     auto number = [&tk](const char* what) {
         return parse_int(tk.call({"winfo", what, "."})).value_or(0);
     };
-    const std::string geometry = centred_geometry(number("screenwidth"), number("screenheight"),
-                                                  number("reqwidth"), number("reqheight"));
-    tk.call({"wm", "geometry", ".", geometry});
+    const TkApp::Area a = tk.work_area();
+    const WindowPosition p = centred_inside({a.x, a.y, a.width, a.height}, number("reqwidth"),
+                                            number("reqheight"));
+    tk.call({"wm", "geometry", ".", "+" + std::to_string(p.x) + "+" + std::to_string(p.y)});
     tk.call({"wm", "deiconify", "."});
 }
 

@@ -4,6 +4,7 @@
 // board and the flow of a game. Everything here runs on the UI thread except the body of the
 // computer-turn worker, which only calls ai_move and posts its answer back.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "game.hpp"
+#include "main_window_fit.hpp"
 #include "preferences.hpp"
 #include "tk_layer.hpp"
 
@@ -60,6 +62,11 @@ public:
     std::shared_ptr<HistoryWindow> history_window;  // the open history window, or none
     std::vector<std::string> buttons;  // board buttons: buttons[k - 1] is the button of number k
     int current_font_size = 10;
+    // How far the board's paddings are squeezed (BoardLook): the window would not fit on the
+    // screen otherwise.
+    int board_squeeze = 0;
+    // Pixel sizes are multiplied by this on dense screens (2 at 192 dpi).
+    int pixel_scale = 1;
     std::optional<std::string> game_frame;
 
     // Names of the Tcl variables of the settings panel.
@@ -138,14 +145,44 @@ public:
     void _show_ai_stats();
     void _show_help();
 
+    // Screen and keyboard (main_window_keys.cpp).
+    // Keeps the whole window inside the work area, shrinking the board's buttons when even
+    // that cannot fit.
+    void _keep_on_screen();
+    // "Number8.TButton", "Tight.Number8.TButton", "Tightest.Number7.TButton"...: a board
+    // style of the current look.
+    std::string board_style(const std::string& kind) const;
+    void _install_keys();
+    // The shortcut letters of the current language: underlines and Alt bindings.
+    void _apply_shortcuts();
+    void _on_digit(const std::string& widget, int digit);
+    void _on_return(const std::string& widget, const std::string& sequence);
+    void _clear_typed_number();
+    // Plays the number typed, through its button as a click would; false when none is typed.
+    bool _play_typed_number();
+    // The turn line: whose turn it is, and the digits typed so far.
+    std::string turn_line_text(const std::string& turn);
+    int px(int pixels) const { return pixels * pixel_scale; }
+    // A gap of the window's layout: a third of it while the window is compact.
+    int gap(int pixels) const { return px(window_compact ? std::max(1, pixels / 3) : pixels); }
+    // The window's gaps are cut down: nothing else made it fit on the screen.
+    bool window_compact = false;
+    // The number being typed, and how long a pause clears it (tests shorten it).
+    TypedNumber typed_number;
+    int typed_number_pause_ms = TYPED_NUMBER_PAUSE_MS;
+
     // Tests: runs on the worker thread right before ai_move.
     std::function<void()> before_ai_move_for_testing;
     // Answers of computer-turn workers handled on the UI thread so far, stale ones included.
     std::uint64_t ai_answers_received = 0;
 
 private:
-    // A timer that does nothing once this window is gone.
-    void later(int ms, std::function<void()> fn);
+    // A timer that does nothing once this window is gone. Returns its id.
+    std::string later(int ms, std::function<void()> fn);
+    void _apply_board_look(const BoardLook& look);
+    void _apply_window_gaps();
+    // Runs _keep_on_screen when the board or the settings panel changed since the last time.
+    void _keep_on_screen_if_changed();
     void close_history_window();
     std::uint64_t current_game_number();
     int grid_size_from_box();
@@ -155,10 +192,14 @@ private:
     // Style and state last given to each board button, "" when unknown.
     std::vector<std::string> button_looks_;
     int menu_serial_ = 0;
+    std::string typed_timer_;
+    std::vector<std::string> shortcut_sequences_;  // Alt bindings of the current language
+    std::string fitted_for_;  // board and panel when the window was last kept on screen
+    bool fitting_ = false;
 };
 
-// Hides the root window, lets Tk compute its size, places it in the middle of the screen and
-// shows it again.
+// Hides the root window, lets Tk compute its size, places it in the middle of the work area
+// (inside it when larger) and shows it again.
 void centre_window(TkApp& tk);
 
 }  // namespace tolvane

@@ -1,8 +1,10 @@
 #include "tk_layer.hpp"
 
+#include <X11/Xatom.h>
 #include <tcl.h>
 #include <tk.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
@@ -521,6 +523,57 @@ std::string TkApp::clipboard_get() {
 bool TkApp::open_external(const std::string& target) {
     CallResult r = try_call({"::tolvane::open_external", target});
     return r.ok && (r.value == "1" || r.value == "true" || r.value == "yes");
+}
+
+TkApp::Area TkApp::work_area() {
+    Area screen;
+    Tk_Window main = interp_ == nullptr ? nullptr : Tk_MainWindow(interp_);
+    if (main == nullptr) return screen;
+    Display* display = Tk_Display(main);
+    const int number = Tk_ScreenNumber(main);
+    screen.width = DisplayWidth(display, number);
+    screen.height = DisplayHeight(display, number);
+
+    // Desktops publish one rectangle per virtual desktop on the root window.
+    auto cardinals = [display, number](const char* name, std::vector<long>& out) {
+        const Atom atom = XInternAtom(display, name, True);
+        if (atom == None) return;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long left = 0;
+        unsigned char* data = nullptr;
+        const int rc = XGetWindowProperty(display, RootWindow(display, number), atom, 0, 1024,
+                                          False, XA_CARDINAL, &type, &format, &count, &left, &data);
+        if (rc == Success && type == XA_CARDINAL && format == 32 && data != nullptr) {
+            // Format 32 comes as an array of long, whatever the size of long.
+            const long* values = reinterpret_cast<const long*>(data);
+            out.assign(values, values + count);
+        }
+        if (data != nullptr) XFree(data);
+    };
+    std::vector<long> areas;
+    std::vector<long> current;
+    cardinals("_NET_WORKAREA", areas);
+    cardinals("_NET_CURRENT_DESKTOP", current);
+    std::size_t desktop = current.empty() ? 0 : static_cast<std::size_t>(current[0]);
+    if (areas.size() < 4 * (desktop + 1)) desktop = 0;
+    if (areas.size() < 4) return screen;
+    const long* a = &areas[4 * desktop];
+    // Only the part that lies on the screen.
+    const long x0 = std::max(0L, a[0]);
+    const long y0 = std::max(0L, a[1]);
+    const long x1 = std::min<long>(screen.width, a[0] + a[2]);
+    const long y1 = std::min<long>(screen.height, a[1] + a[3]);
+    if (x1 - x0 < 100 || y1 - y0 < 100) return screen;  // nonsense: use the whole screen
+    return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+            static_cast<int>(y1 - y0)};
+}
+
+void TkApp::set_dialog_language(const std::string& code) {
+    // Tk's dialogs take their texts from msgcat, which otherwise follows the system locale.
+    CallResult r = try_call({"::msgcat::mclocale", code});
+    if (!r.ok) std::cerr << "Tolvane-U: dialog language not set: " << r.value << std::endl;
 }
 
 }  // namespace tolvane

@@ -23,6 +23,8 @@
 //   tk.ask_yes_no(title, message);  tk.show_info(title, message);   // through tk_messageBox
 //   tk.get_save_file({"-title", t, "-initialfile", name});          // "" when cancelled
 //   tk.clipboard_set(text);  tk.open_external(path_or_url);         // xdg-open
+//   tk.set_dialog_language("fr");   // the buttons of those dialogs: "Oui" / "Non"
+//   TkApp::Area a = tk.work_area(); // the screen less the desktop's panels
 //
 // Errors: call() throws TkError carrying Tcl's message; try_call() returns it instead.
 // A callback that throws becomes a Tcl error (a background error when run from an event),
@@ -183,6 +185,18 @@ public:
     // ::tolvane::open_external (which starts "xdg-open" without a shell, its output discarded,
     // not waited for: spawn.hpp). False when it could not be started.
     bool open_external(const std::string& target);
+
+    // The part of the screen that windows may use (the desktop's work area, without its panels),
+    // in pixels; the whole screen when the desktop does not say.
+    struct Area {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+    Area work_area();
+    // Tk's own dialogs (message boxes, the save-file dialog) speak this language from now on.
+    void set_dialog_language(const std::string& code);
 
     // Called with every background error message before it is written to standard error.
     void set_background_error_hook(std::function<void(const std::string&)> hook) {

@@ -14,11 +14,13 @@ smoke_fail() {
 }
 smoke_now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# Starts Xvfb on a free display of its own choosing and exports DISPLAY for it.
+# smoke_start_xvfb DIR [SCREEN [XVFB_OPTION...]]: starts Xvfb on a free display of its own
+# choosing (screen 1920x1080x24 unless given) and exports DISPLAY for it.
 smoke_start_xvfb() {
-    local dir=$1
+    local dir=$1 screen=${2:-1920x1080x24}
+    shift $(($# > 1 ? 2 : 1))
     : >"$dir/xvfb.display"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$dir/xvfb.display" \
+    Xvfb -displayfd 3 -screen 0 "$screen" "$@" -nolisten tcp 3>"$dir/xvfb.display" \
         >"$dir/xvfb.log" 2>&1 &
     SMOKE_XVFB_PID=$!
     local i

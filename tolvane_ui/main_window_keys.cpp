@@ -1,0 +1,281 @@
+// The main window on the screen and on the keyboard: kept inside the work area, the number
+// typed on the keyboard, Return on the focused button, the Alt shortcuts.
+
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+
+#include "i18n.hpp"
+#include "main_window.hpp"
+
+namespace tolvane {
+
+namespace {
+
+int to_int(const std::string& text, int fallback = 0) {
+    int value = fallback;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end ? value : fallback;
+}
+
+constexpr const char* SQUEEZE_PREFIXES[] = {"", "Tight.", "Tightest.", "Tightest."};
+static_assert(std::size(SQUEEZE_PREFIXES) == MAX_SQUEEZE + 1);
+
+// "Tight.Played8.TButton" -> "Played".
+std::string style_kind(const std::string& style) {
+    const auto dot = style.find('.');
+    const std::string rest =
+        dot != std::string::npos && style.rfind("Tight", 0) == 0 ? style.substr(dot + 1) : style;
+    std::size_t end = 0;
+    while (end < rest.size() && ((rest[end] >= 'A' && rest[end] <= 'Z') ||
+                                 (rest[end] >= 'a' && rest[end] <= 'z'))) {
+        ++end;
+    }
+    return rest.substr(0, end);
+}
+
+struct Shortcut {
+    const char* key;    // the letter's text key
+    const char* label;  // the button's text key
+    const std::string TolvaneUI::*button;
+};
+
+}  // namespace
+
+std::string TolvaneUI::board_style(const std::string& kind) const {
+    const int squeeze = std::clamp(board_squeeze, 0, MAX_SQUEEZE);
+    return SQUEEZE_PREFIXES[squeeze] + kind + std::to_string(current_font_size) + ".TButton";
+}
+
+void TolvaneUI::_apply_board_look(const BoardLook& look) {
+    if (look.font_size == current_font_size && look.squeeze == board_squeeze) return;
+    const bool gaps_change = (look.squeeze >= 2) != (board_squeeze >= 2);
+    const bool compact = look.squeeze >= 3;
+    current_font_size = look.font_size;
+    board_squeeze = look.squeeze;
+    if (compact != window_compact) {
+        window_compact = compact;
+        _apply_window_gaps();
+    }
+    const int gap = px(board_squeeze >= 2 ? 1 : 3);
+    for (const std::string& b : buttons) {
+        const std::string kind = style_kind(root.call({b, "cget", "-style"}));
+        root.call({b, "configure", "-style", board_style(kind)});
+        if (gaps_change) root.call({"grid", "configure", b, "-padx", gap, "-pady", gap});
+    }
+    // The next refresh gives every button its look again.
+    button_looks_.clear();
+}
+
+void TolvaneUI::_apply_window_gaps() {
+    root.call({main_frame, "configure", "-padding", gap(15)});
+    root.call({config_frame, "configure", "-padding", gap(15)});
+    for (const std::string& row : root.call_list({"pack", "slaves", config_frame})) {
+        root.call({"pack", "configure", row, "-pady", gap(5)});
+    }
+    auto pady = [this](const std::string& path, Word value) {
+        if (root.call({"winfo", "manager", path}) == "pack") {
+            root.call({"pack", "configure", path, "-pady", std::move(value)});
+        }
+    };
+    pady(config_frame, Word::list({0, gap(15)}));
+    pady(actions_frame, Word::list({0, gap(15)}));
+    pady(info_label, Word::list({0, gap(5)}));
+    pady(turn_label, Word::list({0, gap(15)}));
+    pady(grid_container, gap(10));
+    pady(score_label, Word::list({gap(15), 0}));
+}
+
+void TolvaneUI::_keep_on_screen_if_changed() {
+    const bool panel = root.call({"winfo", "manager", config_frame}) == "pack";
+    const std::string key = std::to_string(buttons.size()) + (panel ? "+panel" : "");
+    if (key == fitted_for_) return;
+    _keep_on_screen();
+}
+
+void TolvaneUI::_keep_on_screen() {
+    if (fitting_ || !root.root_exists()) return;
+    fitting_ = true;
+    const bool panel = root.call({"winfo", "manager", config_frame}) == "pack";
+    fitted_for_ = std::to_string(buttons.size()) + (panel ? "+panel" : "");
+
+    root.update_idletasks();
+    const TkApp::Area a = root.work_area();
+    const bool shown = root.call({"winfo", "ismapped", "."}) == "1";
+    // The frame around "." (menu bar, the window manager's title and borders): what lies
+    // between the position Tk gives the window and where "." itself starts.
+    WindowPosition now{a.x, a.y};
+    int left = 0;
+    int top = 0;
+    if (shown) {
+        const std::string geometry = root.call({"wm", "geometry", "."});
+        const auto plus = geometry.find_first_of("+-");
+        if (plus != std::string::npos) {
+            const auto second = geometry.find_first_of("+-", plus + 1);
+            now.x = to_int(geometry.substr(plus + 1, second - plus - 1), a.x);
+            if (geometry[plus] == '-') now.x = -now.x;
+            if (second != std::string::npos) {
+                now.y = to_int(geometry.substr(second + 1), a.y);
+                if (geometry[second] == '-') now.y = -now.y;
+            }
+        }
+        left = std::max(0, to_int(root.call({"winfo", "rootx", "."})) - now.x);
+        top = std::max(0, to_int(root.call({"winfo", "rooty", "."})) - now.y);
+    }
+    // Borders on the right and at the bottom are taken as wide as the left one.
+    const ScreenRect inner{a.x, a.y, a.width - 2 * left, a.height - top - left};
+    auto requested = [this] {
+        root.update_idletasks();
+        return PixelSize{to_int(root.call({"winfo", "reqwidth", "."})),
+                         to_int(root.call({"winfo", "reqheight", "."}))};
+    };
+    if (buttons.empty() && window_compact) {
+        window_compact = false;
+        _apply_window_gaps();
+    }
+    if (!buttons.empty()) {
+        const std::vector<BoardLook> looks = board_looks(static_cast<int>(buttons.size()));
+        const std::size_t chosen =
+            first_fitting_look(looks, inner, [this, &requested](const BoardLook& look) {
+                _apply_board_look(look);
+                return requested();
+            });
+        _apply_board_look(looks[chosen]);
+    }
+    const PixelSize size = requested();
+    if (shown) {
+        const WindowPosition to = keep_inside({a.x, a.y, a.width, a.height},
+                                              size.width + 2 * left, size.height + top + left, now);
+        if (!(to == now)) {
+            root.call({"wm", "geometry", ".", "+" + std::to_string(to.x) + "+" + std::to_string(to.y)});
+        }
+    }
+    fitting_ = false;
+}
+
+void TolvaneUI::_install_keys() {
+    // Return and the keypad's Enter press the focused button, in every window of the program.
+    for (const char* sequence : {"<KeyPress-Return>", "<KeyPress-KP_Enter>"}) {
+        root.call({"bind", "all", sequence,
+                   Word::list({root.command_args([this](const Args& args) {
+                                   if (args.size() == 2) _on_return(args[0], args[1]);
+                                   return std::string();
+                               }),
+                               "%W", sequence})});
+    }
+    // Digits, on the main row and on the keypad, type a number to play.
+    const std::string digit = root.command_args(main_frame, [this](const Args& args) {
+        if (args.size() == 2) _on_digit(args[0], to_int(args[1], -1));
+        return std::string();
+    });
+    for (int d = 0; d <= 9; ++d) {
+        for (const std::string& key : {std::to_string(d), "KP_" + std::to_string(d)}) {
+            root.call({"bind", ".", "<KeyPress-" + key + ">", Word::list({digit, "%W", d})});
+        }
+    }
+    root.call({"bind", ".", "<KeyPress-Escape>",
+               Word::list({root.command(main_frame, [this] { _clear_typed_number(); })})});
+    _apply_shortcuts();
+}
+
+void TolvaneUI::_apply_shortcuts() {
+    static const Shortcut shortcuts[] = {
+        {"shortcut.new_game", "button.new_game", &TolvaneUI::new_game_button},
+        {"shortcut.resign", "button.resign", &TolvaneUI::resign_button},
+        {"shortcut.history", "button.history", &TolvaneUI::history_button}};
+    for (const std::string& sequence : shortcut_sequences_) root.call({"bind", ".", sequence, ""});
+    shortcut_sequences_.clear();
+    for (const Shortcut& s : shortcuts) {
+        const std::string& button = this->*s.button;
+        const std::string letter = T(s.key);
+        const std::string label = T(s.label);
+        root.call({button, "configure", "-underline", underline_index(label, letter)});
+        if (underline_index(letter, letter) != 0) continue;  // not one ASCII letter
+        // A disabled button ignores invoke, as it ignores a click.
+        const std::string press = root.command(button, [this, button] {
+            if (root.window_exists(button)) root.call({button, "invoke"});
+        });
+        std::string lower = letter;
+        std::string upper = letter;
+        lower[0] = static_cast<char>(lower[0] | 0x20);
+        upper[0] = static_cast<char>(upper[0] & ~0x20);
+        for (const std::string& key : {lower, upper}) {
+            const std::string sequence = "<Alt-KeyPress-" + key + ">";
+            root.call({"bind", ".", sequence, Word::list({press})});
+            shortcut_sequences_.push_back(sequence);
+        }
+    }
+}
+
+std::string TolvaneUI::turn_line_text(const std::string& turn) {
+    const std::string typed = typed_number.text(TypedNumber::Clock::now());
+    if (typed.empty()) return turn;
+    // U+2328 keyboard.
+    return turn + "   \u2328 " + typed;
+}
+
+void TolvaneUI::_on_digit(const std::string& widget, int digit) {
+    if (digit < 0) return;
+    // Digits typed into a field belong to it.
+    if (root.window_exists(widget)) {
+        const std::string cls = root.call({"winfo", "class", widget});
+        if (cls == "TEntry" || cls == "TCombobox" || cls == "Entry") return;
+    }
+    bool human_to_move = false;
+    {
+        auto f = game->locked();
+        human_to_move =
+            f->game_in_progress && f->state && f->state->current_player() == Player::HUMAN;
+    }
+    if (!human_to_move) {
+        _clear_typed_number();
+        return;
+    }
+    typed_number.add(digit, TypedNumber::Clock::now());
+    if (!typed_timer_.empty()) root.cancel_after(typed_timer_);
+    typed_timer_ = later(typed_number_pause_ms, [this] {
+        typed_timer_.clear();
+        _clear_typed_number();
+    });
+    _update_display();
+}
+
+void TolvaneUI::_clear_typed_number() {
+    if (!typed_timer_.empty()) {
+        root.cancel_after(typed_timer_);
+        typed_timer_.clear();
+    }
+    const bool had = !typed_number.text(TypedNumber::Clock::now()).empty();
+    typed_number.clear();
+    if (had) _update_display();
+}
+
+bool TolvaneUI::_play_typed_number() {
+    const std::optional<int> k = typed_number.take(TypedNumber::Clock::now());
+    if (!typed_timer_.empty()) {
+        root.cancel_after(typed_timer_);
+        typed_timer_.clear();
+    }
+    if (!k) return false;
+    if (*k >= 1 && static_cast<std::size_t>(*k) <= buttons.size()) {
+        // As a click: a disabled button does nothing, the turn flow checks the rest.
+        root.call({buttons[*k - 1], "invoke"});
+    }
+    _update_display();
+    return true;
+}
+
+void TolvaneUI::_on_return(const std::string& widget, const std::string& sequence) {
+    if (!root.window_exists(widget)) return;
+    const std::string top = root.call({"winfo", "toplevel", widget});
+    if (top == "." && _play_typed_number()) return;
+    // A window that gives the key a meaning of its own (a message box's default button, the
+    // export dialog's name field) keeps it.
+    if (!root.call({"bind", widget, sequence}).empty()) return;
+    if (top != widget && !root.call({"bind", top, sequence}).empty()) return;
+    const std::string cls = root.call({"winfo", "class", widget});
+    if (cls == "TButton" || cls == "TCheckbutton") root.call({"ttk::button::activate", widget});
+}
+
+}  // namespace tolvane
