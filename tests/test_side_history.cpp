@@ -49,6 +49,35 @@ TEST(HistoryText, ItemsLinesAndEndMarker) {
     }
 }
 
+// On the board of 100 every number takes three characters, so a line holding 100 is as long
+// as the others and the columns stay aligned.
+TEST(HistoryText, BoardOf100AlignsOnThreeCharacters) {
+    EXPECT_EQ(history_moves_text({50, 100, 5, 10}, Player::IA, 100),
+              R + "  50" + ARROW + G + " 100" + ARROW + R + "   5" + ARROW + G + "  10" + END);
+    EXPECT_EQ(history_moves_text({2, 4}, Player::HUMAN, 50), G + "  2" + ARROW + R + "  4" + END);
+    auto characters = [](const std::string& line) {
+        std::size_t n = 0;
+        for (unsigned char c : line) n += (c & 0xC0) != 0x80;
+        return n;
+    };
+    const std::string text =
+        history_moves_text({2, 4, 8, 16, 32, 64, 1, 97, 1, 100, 50, 25}, Player::HUMAN, 100);
+    std::vector<std::size_t> lengths;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = text.find("\n\n", start);
+        std::string line = text.substr(start, end == std::string::npos ? end : end - start);
+        if (line.size() > END.size() && line.compare(line.size() - END.size(), END.size(), END) == 0) {
+            line.resize(line.size() - END.size());
+        }
+        lengths.push_back(characters(line));
+        if (end == std::string::npos) break;
+        start = end + 2;
+    }
+    ASSERT_EQ(lengths.size(), 3u);
+    EXPECT_EQ(lengths[0], lengths[1]);
+    EXPECT_EQ(lengths[1], lengths[2]);  // the line with 100
+}
+
 TEST(HistoryText, TitleCountsMoves) {
     i18n().set_language("en");
     EXPECT_EQ(history_title(0), "History (0)");
@@ -127,6 +156,50 @@ TEST_F(HistoryWindowTest, ShowsMovesLiveAndTitlesWithTheCount) {
     set_position({2, 4, 12, 6, 3}, Player::HUMAN);
     EXPECT_EQ(text(label), history_moves_text({2, 4, 12, 6, 3}, Player::HUMAN));
     EXPECT_EQ(tk->call({"wm", "title", w}), history_title(5));
+}
+
+// A long game scrolls inside the window: its buttons stay in view, the latest moves show.
+TEST_F(HistoryWindowTest, SixtyMovesScrollAndTheButtonsStayVisible) {
+    std::vector<int> moves;
+    for (int k = 41; k <= 100; ++k) moves.push_back(k);
+    set_position(moves, Player::HUMAN, 100);
+    ui->_open_history();
+    ASSERT_NE(ui->history_window, nullptr);
+    const std::string w = ui->history_window->window;
+    tk->update();
+    pump(50);
+    tk->update();
+    auto at = [this](const char* what, const std::string& path) {
+        return std::stoi(tk->call({"winfo", what, path}));
+    };
+    const int bottom = at("rooty", w) + at("height", w);
+    const int right = at("rootx", w) + at("width", w);
+    for (const char* name : {"copy", "export", "close"}) {
+        const std::string b = w + ".frame.buttons." + name;
+        ASSERT_TRUE(mapped(b)) << name;
+        EXPECT_LE(at("rooty", b) + at("height", b), bottom) << name;
+        EXPECT_LE(at("rootx", b) + at("width", b), right) << name;
+        EXPECT_GT(at("height", b), 1) << name;
+    }
+    const std::string label = ui->history_window->history_text;
+    EXPECT_EQ(text(label), history_moves_text(moves, Player::HUMAN, 100));
+    const std::string canvas = tk->call({"winfo", "parent", label});
+    EXPECT_GT(at("reqheight", label), at("height", canvas));  // more than one screenful
+    // Scrolled to the end, where the latest move is.
+    const std::vector<std::string> view = tk->call_list({canvas, "yview"});
+    ASSERT_EQ(view.size(), 2u);
+    EXPECT_GT(std::stod(view[0]), 0.0);
+    EXPECT_EQ(std::stod(view[1]), 1.0);
+    tk->call({canvas, "yview", "moveto", 0});
+    EXPECT_EQ(std::stod(tk->call_list({canvas, "yview"})[0]), 0.0);
+    // A shorter window still shows the buttons.
+    tk->call({"wm", "geometry", w, "450x220"});
+    tk->update();
+    pump(50);
+    tk->update();
+    const std::string close = w + ".frame.buttons.close";
+    EXPECT_LE(at("rooty", close) + at("height", close), at("rooty", w) + at("height", w));
+    EXPECT_GT(at("height", close), 1);
 }
 
 TEST_F(HistoryWindowTest, EmptyPositionShowsTheNoMovesText) {

@@ -2,7 +2,9 @@
 
 #include "side_windows.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "i18n.hpp"
 #include "preferences.hpp"
@@ -27,12 +29,15 @@ SideWindows& side_windows_of(TolvaneUI& ui) {
     return *ui.side_windows;
 }
 
-std::string history_moves_text(const std::vector<int>& moves, Player first_player) {
+std::string history_moves_text(const std::vector<int>& moves, Player first_player,
+                               int grid_size) {
+    // Every number as wide as the board's largest, so the columns stay aligned.
+    const int width = grid_size >= 100 ? 3 : 2;
     std::string text;
     for (std::size_t i = 0; i < moves.size(); ++i) {
         if (i > 0) text += i % 4 == 0 ? "\n\n" : "  \u2192  ";
         char number[16];
-        std::snprintf(number, sizeof number, "%2d", moves[i]);
+        std::snprintf(number, sizeof number, "%*d", width, moves[i]);
         text += played_by_human(i, first_player) ? "\U0001F7E2" : "\U0001F534";
         text += ' ';
         text += number;
@@ -68,7 +73,9 @@ HistoryWindow::HistoryWindow(TolvaneUI& parent, std::shared_ptr<TolvaneGame> g)
     const std::string frame = window + ".frame";
     const std::string heading = frame + ".heading";
     const std::string list = frame + ".list";
-    history_text = list + ".moves";
+    const std::string canvas = list + ".canvas";
+    const std::string scrollbar = list + ".scroll";
+    history_text = canvas + ".moves";
     const std::string legend = frame + ".legend";
     const std::string buttons = frame + ".buttons";
 
@@ -81,26 +88,63 @@ HistoryWindow::HistoryWindow(TolvaneUI& parent, std::shared_ptr<TolvaneGame> g)
 
     tk.call({"toplevel", window, "-background", DARK});
     tk.call({"wm", "title", window, T("history.title")});
-    tk.call({"wm", "geometry", window, "450x350"});
+    const int scale = parent.pixel_scale;
+    tk.call({"wm", "geometry", window,
+             std::to_string(450 * scale) + "x" + std::to_string(350 * scale)});
     tk.call({"wm", "resizable", window, 1, 1});
     tk.call({"wm", "protocol", window, "WM_DELETE_WINDOW",
              Word::list({tk.command(window, guarded(&HistoryWindow::on_close))})});
 
-    tk.call({"ttk::frame", frame, "-style", "Game.TFrame", "-padding", 15});
+    tk.call({"ttk::frame", frame, "-style", "Game.TFrame", "-padding", 15 * scale});
     tk.call({"pack", frame, "-fill", "both", "-expand", 1});
     tk.call({"ttk::label", heading, "-text", T("history.title"), "-style", "Title.TLabel", "-font",
              Word::list({"Arial", 13, "bold"})});
-    tk.call({"pack", heading, "-pady", Word::list({0, 10})});
+    tk.call({"pack", heading, "-pady", Word::list({0, 10 * scale})});
+    // The buttons and the legend are packed before the list, from the bottom: when the window
+    // is short, the list gives up its room first and the buttons stay visible.
+    tk.call({"ttk::frame", buttons, "-style", "Game.TFrame"});
+    tk.call({"pack", buttons, "-side", "bottom", "-pady", Word::list({10 * scale, 0})});
+    tk.call({"ttk::label", legend, "-text", T("history.legend"), "-style", "Info.TLabel"});
+    tk.call({"pack", legend, "-side", "bottom", "-pady", 5 * scale});
     tk.call({"ttk::frame", list, "-style", "Game.TFrame"});
-    tk.call({"pack", list, "-fill", "both", "-expand", 1, "-pady", 10});
+    tk.call({"pack", list, "-fill", "both", "-expand", 1, "-pady", 10 * scale});
+    // A long game scrolls: the moves label sits in a canvas with a scroll bar.
+    tk.call({"canvas", canvas, "-background", "#34495E", "-highlightthickness", 0, "-borderwidth",
+             0, "-width", 1, "-height", 1});
+    tk.call({"ttk::scrollbar", scrollbar, "-orient", "vertical", "-command",
+             Word::list({canvas, "yview"})});
+    tk.call({canvas, "configure", "-yscrollcommand", Word::list({scrollbar, "set"})});
+    tk.call({"pack", scrollbar, "-side", "right", "-fill", "y"});
+    tk.call({"pack", canvas, "-side", "left", "-fill", "both", "-expand", 1});
     // Anchored top left: the list grows downwards from the first move.
     tk.call({"ttk::label", history_text, "-style", "History.TLabel", "-justify", "left", "-anchor",
              "nw", "-text", ""});
-    tk.call({"pack", history_text, "-side", "left", "-fill", "both", "-expand", 1});
-    tk.call({"ttk::label", legend, "-text", T("history.legend"), "-style", "Info.TLabel"});
-    tk.call({"pack", legend, "-pady", 5});
-    tk.call({"ttk::frame", buttons, "-style", "Game.TFrame"});
-    tk.call({"pack", buttons, "-pady", Word::list({10, 0})});
+    const std::string item =
+        tk.call({canvas, "create", "window", 0, 0, "-anchor", "nw", "-window", history_text});
+    // The label is at least as wide and as high as the canvas, and the scroll region follows it.
+    auto last_height = std::make_shared<int>(-1);
+    const std::string fit = tk.command(canvas, [&tk, canvas, item, label = history_text,
+                                                last_height] {
+        if (!tk.window_exists(canvas) || !tk.window_exists(label)) return;
+        const int cw = std::stoi(tk.call({"winfo", "width", canvas}));
+        const int ch = std::stoi(tk.call({"winfo", "height", canvas}));
+        const int lw = std::stoi(tk.call({"winfo", "reqwidth", label}));
+        const int lh = std::stoi(tk.call({"winfo", "reqheight", label}));
+        const int w = std::max(cw, lw);
+        const int h = std::max(ch, lh);
+        tk.call({canvas, "itemconfigure", item, "-width", w, "-height", h});
+        tk.call({canvas, "configure", "-scrollregion", Word::list({0, 0, w, h})});
+        // A list that grew shows its latest move.
+        if (lh != *last_height) tk.call({canvas, "yview", "moveto", 1});
+        *last_height = lh;
+    });
+    tk.call({"bind", canvas, "<Configure>", Word::list({fit})});
+    tk.call({"bind", history_text, "<Configure>", Word::list({fit})});
+    // The wheel scrolls the list (X11 sends it as buttons 4 and 5).
+    for (const std::string& target : {canvas, history_text}) {
+        tk.call({"bind", target, "<Button-4>", Word::list({canvas, "yview", "scroll", -1, "units"})});
+        tk.call({"bind", target, "<Button-5>", Word::list({canvas, "yview", "scroll", 1, "units"})});
+    }
 
     struct ButtonSpec {
         const char* name;
@@ -122,16 +166,18 @@ HistoryWindow::HistoryWindow(TolvaneUI& parent, std::shared_ptr<TolvaneGame> g)
 void HistoryWindow::update_history() {
     std::vector<int> moves;
     Player first = Player::HUMAN;
+    int grid_size = 0;
     {
         auto f = game->locked();
         if (f->state) moves = f->state->moves();
         first = f->first_player;
+        grid_size = f->grid_size;
     }
     TkApp& tk = parent_ui->root;
     if (moves.empty()) {
         tk.call({history_text, "configure", "-text", T("history.no_moves")});
     } else {
-        tk.call({history_text, "configure", "-text", history_moves_text(moves, first)});
+        tk.call({history_text, "configure", "-text", history_moves_text(moves, first, grid_size)});
     }
     tk.call({"wm", "title", window, history_title(moves.size())});
 }

@@ -59,8 +59,10 @@ private:
 // --- Move history texts ---
 
 // "🟢  2  →  🔴  4 ..." four items a line, an empty line between lines, "  ◄" at the end.
+// Numbers take two characters, three on a board of 100 so that its lines stay aligned.
 // Empty for no moves.
-std::string history_moves_text(const std::vector<int>& moves, Player first_player);
+std::string history_moves_text(const std::vector<int>& moves, Player first_player,
+                               int grid_size = 0);
 // "{button.history} (5 {history.moves})", or "{button.history} (0)" for no moves.
 std::string history_title(std::size_t move_count);
 // The plain-text game put on the clipboard.
