@@ -139,7 +139,9 @@ TEST_F(StatsWindowTest, EmptyStoreShowsDashesThenTheNoDataText) {
         EXPECT_EQ(packed(w),
                   (std::vector<std::string>{"header", "table", "no_data", "info", "close"}));
         EXPECT_EQ(text(w + ".frame.no_data"), T("stats.no_data"));
-        EXPECT_EQ(text(w + ".frame.info"), T("stats.info"));
+        EXPECT_EQ(text(w + ".frame.info"),
+                  without_store ? T("stats.info")
+                                : T("stats.info") + "\n" + store.path().string());
         // 820 wide, and tall enough for the close button below the no-data text.
         tk->update();
         EXPECT_EQ(tk->call({"winfo", "width", w}), "820");

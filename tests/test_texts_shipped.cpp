@@ -77,7 +77,8 @@ TEST(ShippedHelp, EveryLanguageHasASelfContainedPage) {
         for (const char* outside : {"http:", "https:", "src=", "<link", "@import", "url("}) {
             EXPECT_EQ(html.find(outside), std::string::npos) << outside;
         }
-        for (const char* name : {"knowledge", "sequences_20.json", "tolvane_preferences.json"}) {
+        for (const char* name : {"knowledge", "sequences_20.json", "tolvane_preferences.json",
+                                 "~/.local/share/tolvane-u/", "$XDG_DATA_HOME/tolvane-u/"}) {
             EXPECT_NE(html.find(name), std::string::npos) << name;
         }
     }

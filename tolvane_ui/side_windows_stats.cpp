@@ -113,7 +113,10 @@ std::string show_stats_window(TkApp& tk, const KnowledgeBase* kb, const std::str
         tk.call({"pack", frame + ".no_data", "-pady", 40});
     }
     // Wrapped: on one line the text runs past both edges of the window.
-    tk.call({"label", frame + ".info", "-text", T("stats.info"), "-font",
+    // The folder itself: it differs between an installed game and a copy run from elsewhere.
+    std::string info = T("stats.info");
+    if (kb != nullptr) info += "\n" + kb->knowledge_dir.string();
+    tk.call({"label", frame + ".info", "-text", info, "-font",
              Word::list({"Arial", 9, "italic"}), "-wraplength", INFO_WRAP, "-justify", "center"});
     tk.call({"pack", frame + ".info", "-pady", Word::list({10, 15})});
     tk.call({"button", frame + ".close", "-text", T("button.close"), "-font",

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The installable application: desktop entry and metainfo validators, lintian on the .deb, an install into a
-# temporary prefix run as a packaged run under Xvfb, and the .deb from cpack.
+# The installable application: desktop entry and metainfo validators, an install into a
+# temporary prefix run as a packaged run under Xvfb, the .deb from cpack and lintian on it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${TOLVANE_BUILD_DIR:-build}
