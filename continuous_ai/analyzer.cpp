@@ -48,9 +48,13 @@ std::chrono::steady_clock::duration to_duration(double seconds) {
 
 }  // namespace
 
-ContinuousAnalyzer::ContinuousAnalyzer(KnowledgeBase& kb, EngineFn engine)
-    : knowledge(kb), engine_(std::move(engine)) {
+ContinuousAnalyzer::ContinuousAnalyzer(KnowledgeBase& kb, EngineFn engine,
+                                       AnalyzerSettings settings)
+    : knowledge(kb), engine_(std::move(engine)), settings_(std::move(settings)) {
     if (!engine_) engine_ = find_best_move;
+    if (!settings_.clock) settings_.clock = [] { return Clock::now(); };
+    // The files hold what was just loaded: the first free-mode save waits a whole interval.
+    last_save_ = settings_.clock();
     thread_ = std::thread([this] { _analyze_loop(); });
 }
 
@@ -195,12 +199,15 @@ void ContinuousAnalyzer::_handle_urgent_request() {
     const std::optional<Entry> entry = knowledge.get(grid, position);
     if (entry && entry->confidence() >= CERTAIN_CONFIDENCE) {
         _deliver(number, _extract_best_move_from_knowledge(grid, position, *entry), start);
-        while (running_) {
+        // The rest of the thinking time goes into exploring, one position at a time, until
+        // the player replies: a new request is taken after the step in progress.
+        while (running_ && !_request_pending()) {
             const double passed = seconds_since(start);
             if (passed >= budget) break;
             const double remaining = budget - passed;
             if (remaining < MIN_TIME_FOR_NEW_DISCOVERY) break;
-            _explore_one_position(remaining);
+            // Nothing to study: wait for the reply (or the end of the time) rather than spin.
+            if (!_explore_one_position(remaining)) _pause(remaining);
         }
         return;
     }
@@ -208,7 +215,7 @@ void ContinuousAnalyzer::_handle_urgent_request() {
     const EngineResult result = engine_(grid, position, budget);
     _save_position(grid, position, result);
     knowledge.save();
-    positions_analyzed_since_save_ = 0;
+    _saved();
     _deliver(number, result.move, start);
 }
 
@@ -242,13 +249,28 @@ void ContinuousAnalyzer::_save_position(int grid, const std::vector<int>& positi
         const char* outcome = result.score > 0 ? "win" : result.score < 0 ? "lose" : "unknown";
         knowledge.update(grid, position, outcome, confidence, 0, result.best_moves);
     }
-    if (++positions_analyzed_since_save_ >= SAVE_INTERVAL) {
-        knowledge.save();
-        positions_analyzed_since_save_ = 0;
-    }
+    ++positions_analyzed_since_save_;
+    _save_if_due();
+}
+
+void ContinuousAnalyzer::_save_if_due() {
+    if (positions_analyzed_since_save_ < SAVE_INTERVAL) return;
+    // Saves are paced by time as well: a fast engine would otherwise rewrite the files
+    // several times a second. Until the interval has passed, the count goes on.
+    const double since = std::chrono::duration<double>(settings_.clock() - last_save_).count();
+    if (since < settings_.save_min_interval) return;
+    knowledge.save();
+    _saved();
+}
+
+void ContinuousAnalyzer::_saved() {
+    positions_analyzed_since_save_ = 0;
+    last_save_ = settings_.clock();
 }
 
 std::optional<std::vector<int>> ContinuousAnalyzer::_find_new_position(int grid) {
+    // Growth is bounded: a full board gains no entries from the scan.
+    if (knowledge.count(grid) >= settings_.free_study_limit) return std::nullopt;
     const int first = std::max(knowledge.min_depth(grid), SCAN_MIN_DEPTH);
     for (int depth = first; depth < first + SCAN_DEPTHS; ++depth) {
         if (auto found = knowledge.find_unanalyzed_position(grid, depth)) return found;
@@ -258,13 +280,23 @@ std::optional<std::vector<int>> ContinuousAnalyzer::_find_new_position(int grid)
 
 void ContinuousAnalyzer::_explore_freely() {
     if (_request_pending()) return;
+    const std::uint64_t changes = knowledge.changes();
     int grid;
     std::optional<std::vector<int>> active;
+    std::uint64_t requests;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         grid = active_grid_;
         active = active_position_;
+        requests = request_number_;
     }
+    // A pass that found nothing finds nothing again until a request comes or the store
+    // changes: until then the analyser only sleeps.
+    if (idle_ && idle_->first == changes && idle_->second == requests) {
+        _pause(IDLE_PAUSE);
+        return;
+    }
+    idle_.reset();
 
     if (active) {
         const GameState state(*active, grid);
@@ -289,10 +321,11 @@ void ContinuousAnalyzer::_explore_freely() {
             return;
         }
     }
+    idle_ = std::make_pair(changes, requests);
     _pause(IDLE_PAUSE);
 }
 
-void ContinuousAnalyzer::_explore_one_position(double time_limit) {
+bool ContinuousAnalyzer::_explore_one_position(double time_limit) {
     const auto start = Clock::now();
     int active;
     {
@@ -300,14 +333,15 @@ void ContinuousAnalyzer::_explore_one_position(double time_limit) {
         active = active_grid_;
     }
     for (int g : grid_order(active)) {
-        if (seconds_since(start) > time_limit) return;
+        if (seconds_since(start) > time_limit) return false;
         if (auto position = _find_new_position(g)) {
             const double remaining = time_limit - seconds_since(start);
-            if (remaining < SHORT_BUDGET) return;
+            if (remaining < SHORT_BUDGET) return false;
             _save_position(g, *position, engine_(g, *position, remaining));
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 }  // namespace tolvane

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine.hpp"
@@ -21,13 +22,26 @@ namespace tolvane {
 using EngineFn =
     std::function<EngineResult(int grid_size, const std::vector<int>& moves, double time_budget)>;
 
+// How learning is paced and bounded; tests shorten or stop time with these.
+struct AnalyzerSettings {
+    // Free mode saves no sooner than this many seconds after the previous save.
+    double save_min_interval = 60.0;
+    // Free mode's board-by-board scan leaves a board alone once it holds this many entries.
+    std::size_t free_study_limit = 250000;
+    // The clock that paces the saves; the steady clock when empty.
+    std::function<std::chrono::steady_clock::time_point()> clock;
+};
+
 class ContinuousAnalyzer {
 public:
     static constexpr double MIN_TIME_FOR_NEW_DISCOVERY = 1.5;
     static constexpr int SAVE_INTERVAL = 3;
+    static constexpr double SAVE_MIN_INTERVAL = 60.0;
+    static constexpr std::size_t FREE_STUDY_LIMIT = 250000;
 
     // Starts the analyser thread at once. `engine` defaults to find_best_move.
-    explicit ContinuousAnalyzer(KnowledgeBase& knowledge, EngineFn engine = {});
+    explicit ContinuousAnalyzer(KnowledgeBase& knowledge, EngineFn engine = {},
+                                AnalyzerSettings settings = {});
     ~ContinuousAnalyzer();  // stops and joins (tests); the process-wide one is never destroyed
     ContinuousAnalyzer(const ContinuousAnalyzer&) = delete;
     ContinuousAnalyzer& operator=(const ContinuousAnalyzer&) = delete;
@@ -56,9 +70,13 @@ private:
                                                          const Entry& entry);
     void _save_position(int grid, const std::vector<int>& position, const EngineResult& result);
     void _explore_freely();
-    void _explore_one_position(double time_limit);
+    // Whether it studied a position.
+    bool _explore_one_position(double time_limit);
 
     bool _request_pending() const;
+    // Saves when the third position since the last save is stored and the interval has passed.
+    void _save_if_due();
+    void _saved();
     // The first position the scan offers on one board size, trying ten growing depths.
     std::optional<std::vector<int>> _find_new_position(int grid);
     void _deliver(std::uint64_t number, std::optional<int> move, Clock::time_point taken);
@@ -66,6 +84,11 @@ private:
     void _pause(double seconds);
 
     EngineFn engine_;
+    AnalyzerSettings settings_;
+    Clock::time_point last_save_;  // analyser thread only
+    // The store's change count and the request number when a free-mode pass last found
+    // nothing to study.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> idle_;  // analyser thread only
     std::atomic<bool> running_{true};
     std::atomic<int> positions_analyzed_since_save_{0};  // written by the analyser thread only
 

@@ -393,6 +393,7 @@ void KnowledgeBase::load() {
                     l.kind == Loaded::LOADED ? Boards::Disk::UNCHECKED : Boards::Disk::SAME;
             }
         }
+        changes_.fetch_add(1, std::memory_order_release);
         if (l.kind == Loaded::LOADED) {
             print_line("📚 Grille " + std::to_string(n) + ": " + std::to_string(count) +
                        " séquences");
@@ -430,6 +431,7 @@ void KnowledgeBase::update(int grid_size, const std::vector<int>& moves, const s
     std::lock_guard lock(_lock);
     kb::Board& board = sequences->at(grid_size);
     sequences->disk[grid_size] = Boards::Disk::CHANGED;
+    changes_.fetch_add(1, std::memory_order_release);
     if (compact) {
         board.put(key, *compact);
     } else {

@@ -4,7 +4,9 @@
 // added; the declarations below are relied upon by the analyser, the controller, the
 // statistics window and the tools.
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -81,6 +83,8 @@ public:
     // Board sizes in the board map's order, and the entry count of one of them.
     std::vector<int> grid_sizes() const;
     std::size_t count(int grid_size) const;
+    // Goes up with every update and load: a reader that saw the same count saw the same store.
+    std::uint64_t changes() const { return changes_.load(std::memory_order_acquire); }
 
 private:
     void save_boards(bool every_board);  // with _lock held
@@ -91,6 +95,7 @@ private:
     std::map<int, int> _min_depth;      // guarded by _lock
     bool _read_only = false;            // guarded by _lock
     int _folder_lock = -1;              // the held lock file, set once by claim_folder
+    std::atomic<std::uint64_t> changes_{0};
 };
 
 }  // namespace tolvane

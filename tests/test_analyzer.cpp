@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "analyzer.hpp"
 #include "knowledge_base.hpp"
+#include "rules.hpp"
 #include "test_analyzer_support.hpp"
 
 namespace tolvane {
@@ -29,6 +31,10 @@ using testing_ai::TempDir;
 struct Rig {
     TempDir dir;
     ScriptedEngine engine;
+    // Saves are paced by this clock, which moves only when a test says so.
+    testing_ai::ManualClock clock;
+    AnalyzerSettings settings{ContinuousAnalyzer::SAVE_MIN_INTERVAL,
+                              ContinuousAnalyzer::FREE_STUDY_LIMIT, clock.fn()};
     std::unique_ptr<KnowledgeBase> kb = std::make_unique<KnowledgeBase>(dir.path());
     std::unique_ptr<ContinuousAnalyzer> analyzer;
 
@@ -39,7 +45,7 @@ struct Rig {
         engine.release_all();
         analyzer.reset();
     }
-    void start() { analyzer = std::make_unique<ContinuousAnalyzer>(*kb, engine.fn()); }
+    void start() { analyzer = std::make_unique<ContinuousAnalyzer>(*kb, engine.fn(), settings); }
     // The one-move positions of board 20, so that a fresh analyser has nothing to study
     // (no board holds the empty position, so the scan finds nothing either).
     void store_openings() {
@@ -78,17 +84,27 @@ TEST(AnalyzerFreeMode, FreshAnalyserStudiesOpeningsInOrderStoringEachResult) {
     Rig rig;
     for (const Row& r : rows) rig.engine.script({20, {r.first_move}}, r.result);
     rig.engine.hold({20, {8}});
+    rig.engine.hold({20, {16}});
     rig.start();
+    const auto on_disk = [&] { return KnowledgeBase(rig.dir.path()).count(20); };
 
-    // While the fourth position is being studied, the third has triggered a save.
+    // The third position is stored within the first interval: the count goes on, no save.
     ASSERT_TRUE(rig.engine.wait_for_call({20, {8}}));
-    EXPECT_EQ(rig.analyzer->positions_analyzed_since_save(), 0);
-    EXPECT_EQ(KnowledgeBase(rig.dir.path()).count(20), 3u);
+    EXPECT_EQ(rig.analyzer->positions_analyzed_since_save(), 3);
+    EXPECT_EQ(on_disk(), 0u);
+    // Once the interval has passed, the next stored position saves and the count restarts.
+    rig.clock.advance(ContinuousAnalyzer::SAVE_MIN_INTERVAL);
     rig.engine.release({20, {8}});
+    ASSERT_TRUE(rig.engine.wait_for_call({20, {16}}));
+    EXPECT_EQ(rig.analyzer->positions_analyzed_since_save(), 3);
+    EXPECT_EQ(on_disk(), 4u);
+    // Time passing alone saves nothing: the save waits for the next stored position.
+    rig.clock.advance(ContinuousAnalyzer::SAVE_MIN_INTERVAL - 0.001);
+    rig.engine.release({20, {16}});
 
     ASSERT_TRUE(eventually([&] {
         return rig.kb->get(20, {20}).has_value() &&
-               rig.analyzer->positions_analyzed_since_save() == 1;
+               rig.analyzer->positions_analyzed_since_save() == 6;
     }));
     // Without the empty position in the store the scan has nothing to offer: the analyser idles.
     std::this_thread::sleep_for(700ms);
@@ -106,8 +122,10 @@ TEST(AnalyzerFreeMode, FreshAnalyserStudiesOpeningsInOrderStoringEachResult) {
         EXPECT_EQ(e->best_moves(), rows[i].best_moves);
         EXPECT_EQ(e->has_member("best_moves"), !rows[i].best_moves.empty());
     }
-    // Saved at the third, sixth and ninth position; the tenth is only in memory.
-    EXPECT_EQ(KnowledgeBase(rig.dir.path()).count(20), 9u);
+    EXPECT_EQ(on_disk(), 4u);
+    // Stopping saves the rest.
+    rig.analyzer->stop();
+    EXPECT_EQ(on_disk(), rows.size());
 }
 
 struct Stored {
@@ -367,6 +385,83 @@ TEST(AnalyzerFreeMode, ScanTriesTheActiveBoardSizeFirstThenTheOthersInOrder) {
         EXPECT_EQ(calls[1].grid, c.active);
         EXPECT_EQ(calls[1].moves, position);
         EXPECT_EQ(calls[2].grid, c.expected);
+    }
+}
+
+TEST(AnalyzerRequests, AReplyAfterACertainAnswerIsTakenAfterTheStepInProgress) {
+    constexpr double BUDGET = 10.0;
+    constexpr double CALL_TIME = 0.05;
+    const struct {
+        const char* name;
+        std::size_t limit;  // 1: every board with an entry is full, so there is nothing to explore
+    } cases[] = {{"while exploring", ContinuousAnalyzer::FREE_STUDY_LIMIT},
+                 {"with nothing to explore", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.settings.free_study_limit = c.limit;
+        rig.kb->update(20, {}, "win", 1.0, 0, {4});
+        rig.engine.set_default_delay(CALL_TIME);
+        rig.start();
+        ASSERT_TRUE(rig.engine.wait_for_calls(1));
+
+        const auto certain_posted = Clock::now();
+        EXPECT_EQ(rig.analyzer->request_move(20, {}, BUDGET), 4);
+        if (c.limit > 1) {
+            // Exploration calls are handed what remains of the thinking time.
+            ASSERT_TRUE(rig.engine.wait_until([&](const std::vector<Call>& calls) {
+                return std::any_of(calls.begin(), calls.end(), [&](const Call& call) {
+                    return call.at >= certain_posted && call.budget > 1.5;
+                });
+            }));
+        } else {
+            std::this_thread::sleep_for(300ms);
+        }
+
+        const auto reply_posted = Clock::now();
+        const std::optional<int> answer = rig.analyzer->request_move(20, {4, 8}, BUDGET);
+        const double waited = seconds_between(reply_posted, Clock::now());
+        ASSERT_TRUE(answer.has_value());
+        // At most the step in progress (one engine call) and the loop's pause, not the rest of
+        // the certain answer's thinking time.
+        EXPECT_LT(waited, 1.0);
+        EXPECT_TRUE(rig.kb->get(20, {4, 8}).has_value());
+    }
+}
+
+TEST(AnalyzerFreeMode, ABoardAtTheLimitGainsNoEntriesFromTheScan) {
+    const std::vector<int> reply = {2, 4};
+    for (const bool at_limit : {true, false}) {
+        SCOPED_TRACE(at_limit ? "the empty position and the ten openings fill the board"
+                              : "room left");
+        Rig rig;
+        rig.settings.free_study_limit = at_limit ? 11 : ContinuousAnalyzer::FREE_STUDY_LIMIT;
+        rig.kb->update(20, {}, "unknown", 0.5, 0);
+        rig.start();
+        // The active position's continuations are studied whatever the limit.
+        ASSERT_TRUE(eventually([&] { return rig.kb->count(20) >= 11; }));
+        if (!at_limit) {
+            EXPECT_TRUE(eventually([&] { return rig.kb->count(20) > 20; }));
+            continue;
+        }
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(rig.kb->count(20), 11u);
+        EXPECT_EQ(rig.engine.calls().size(), 10u);
+
+        // Requests are stored, and the continuations of the reply are studied, past the limit.
+        ASSERT_TRUE(rig.analyzer->request_move(20, reply, 0.2).has_value());
+        const std::size_t children = GameState(reply, 20).available_moves().size();
+        ASSERT_GT(children, 0u);
+        ASSERT_TRUE(eventually([&] { return rig.kb->count(20) == 12 + children; }));
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(rig.kb->count(20), 12 + children);
+        for (const Call& call : rig.engine.calls()) {
+            const bool opening = call.moves.size() == 1;
+            const bool reply_or_child =
+                std::equal(reply.begin(), reply.end(), call.moves.begin(),
+                           call.moves.begin() + std::min(call.moves.size(), reply.size()));
+            EXPECT_TRUE(opening || (call.moves.size() >= 2 && reply_or_child));
+        }
     }
 }
 

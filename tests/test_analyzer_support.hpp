@@ -4,7 +4,9 @@
 // can hold a call until the test lets it go, and a private temporary directory.
 
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -142,6 +144,22 @@ private:
     bool hold_all_ = false;
     Position hold_except_;
     double default_delay_ = 0;
+};
+
+// A clock that stands still until a test moves it on.
+class ManualClock {
+public:
+    std::function<Clock::time_point()> fn() {
+        return [this] { return Clock::time_point(std::chrono::nanoseconds(now_.load())); };
+    }
+    void advance(double seconds) {
+        now_ += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                    std::chrono::duration<double>(seconds))
+                    .count();
+    }
+
+private:
+    std::atomic<std::int64_t> now_{1'000'000'000'000};
 };
 
 inline bool eventually(const std::function<bool()>& pred, double timeout = 10.0) {

@@ -16,7 +16,8 @@ source "$here/lib.sh"
 
 WINDOW_LIMIT_MS=${SMOKE_WINDOW_LIMIT_MS:-2000}
 CLOSE_LIMIT_MS=${SMOKE_CLOSE_LIMIT_MS:-4000}
-LEARN_LIMIT_S=${SMOKE_LEARN_LIMIT_S:-30}
+# Free mode saves at most once a minute: the file comes from the close after these seconds.
+LEARN_S=${SMOKE_LEARN_S:-3}
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-package.XXXXXX")
 finish() {
@@ -84,8 +85,7 @@ if [[ -n "$game_built" && -x "$root/usr/games/tolvane-u" ]] && smoke_start_xvfb 
             smoke_fail "packaged run: window icon sizes '$icons', expected 128x128 and 32x32"
         kfile=$tmp/home/.local/share/tolvane-u/knowledge/sequences_20.json
         t0=$(smoke_now_ms)
-        while [[ ! -f "$kfile" ]] && kill -0 "$SMOKE_GAME_PID" 2>/dev/null &&
-            (($(smoke_now_ms) - t0 < LEARN_LIMIT_S * 1000)); do
+        while kill -0 "$SMOKE_GAME_PID" 2>/dev/null && (($(smoke_now_ms) - t0 < LEARN_S * 1000)); do
             sleep 0.2
         done
         smoke_close_and_wait "$win" "$CLOSE_LIMIT_MS" "packaged run" || smoke_show_logs "$logs"

@@ -39,9 +39,8 @@ fi
 # 2 s for its thread, then saves; the extra second is room for that save on a busy machine.
 WINDOW_LIMIT_MS=${SMOKE_WINDOW_LIMIT_MS:-2000}
 CLOSE_LIMIT_MS=${SMOKE_CLOSE_LIMIT_MS:-4000}
-# The analyser studies 2, 4, ..., 20 on board 20 first and saves after every third position.
+# The analyser studies 2, 4, ..., 20 on board 20 first, in well under these seconds.
 LEARN_MIN_S=${SMOKE_LEARN_MIN_S:-3}
-LEARN_LIMIT_S=${SMOKE_LEARN_LIMIT_S:-30}
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-smoke.XXXXXX")
 keep_tmp=${SMOKE_KEEP_TMP:-}
@@ -75,18 +74,14 @@ if ! win=$(smoke_wait_window "$title" "$WINDOW_LIMIT_MS"); then
 fi
 smoke_log "first start: window $win after $(($(smoke_now_ms) - SMOKE_GAME_START_MS)) ms"
 
-sleep "$LEARN_MIN_S"
-# Wait for the third save (2 ... 18 on disk); the close then saves the rest.
+# Free mode saves at most once a minute: within these seconds nothing of the openings reaches
+# the disk, and the close must save them all.
 learn_start=$(smoke_now_ms)
-while ! smoke_has_keys "$kfile" "${opening[@]:0:9}"; do
+while (($(smoke_now_ms) - learn_start < LEARN_MIN_S * 1000)); do
     if ! kill -0 "$SMOKE_GAME_PID" 2>/dev/null; then
         smoke_fail "first start: the game ended on its own"
         smoke_show_logs "$logs"
         exit 1
-    fi
-    if (($(smoke_now_ms) - learn_start > LEARN_LIMIT_S * 1000)); then
-        smoke_fail "first start: 2 ... 18 not saved within $((LEARN_MIN_S + LEARN_LIMIT_S)) s"
-        break
     fi
     sleep 0.2
 done
