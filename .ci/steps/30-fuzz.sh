@@ -3,7 +3,7 @@
 # parser with libFuzzer (clang), each for a bounded time.
 set -euo pipefail
 build=${TOLVANE_FUZZ_BUILD_DIR:-build-fuzz}
-seconds=${TOLVANE_FUZZ_SECONDS:-20}  # per target
+seconds=${TOLVANE_FUZZ_SECONDS:-15}  # per target: the build and three runs stay near 90 s
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DTOLVANE_FUZZ=ON -DTOLVANE_BUILD_UI=OFF -DTOLVANE_BUILD_TESTS=OFF -DTOLVANE_BUILD_BENCH=OFF \
   -DTOLVANE_SANITIZE=address,undefined
