@@ -56,7 +56,7 @@ protected:
 
     std::string open_dialog() {
         ui->_export_game_dialog();
-        const std::string d = side_windows_of(*ui).last_export_dialog;
+        const std::string d = newest_toplevel(".export");
         EXPECT_TRUE(tk->window_exists(d));
         return d;
     }
@@ -150,12 +150,12 @@ TEST_F(ExportDialogTest, GrabKeepsClicksAwayFromTheMainWindow) {
         return true;
     };
     if (!click(ui->history_button)) GTEST_SKIP() << "another window covers the main window";
-    EXPECT_EQ(ui->history_window, nullptr);
+    EXPECT_EQ(ui->side_windows->history_window, nullptr);
 
     // Once the dialog is gone the same click opens the history: the click itself works.
     tk->call({d + ".frame.buttons.cancel", "invoke"});
     if (!click(ui->history_button)) GTEST_SKIP() << "another window covers the main window";
-    EXPECT_NE(ui->history_window, nullptr);
+    EXPECT_NE(ui->side_windows->history_window, nullptr);
 }
 
 TEST_F(ExportDialogTest, SaveDialogSetUpAndNameWrittenTrimmed) {

@@ -111,7 +111,12 @@ int zombie_children() {
     for (const auto& proc : fs::directory_iterator("/proc")) {
         const std::string pid = proc.path().filename().string();
         if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = read_file(proc.path() / "stat");
+        std::string stat;
+        try {
+            stat = read_file(proc.path() / "stat");
+        } catch (const std::exception&) {
+            continue;  // the process ended while the list was read
+        }
         const auto close = stat.rfind(')');
         if (close == std::string::npos || close + 4 >= stat.size()) continue;
         // After ") " come the state and the parent's pid.

@@ -136,16 +136,16 @@ using HistoryWindowTest = SideTest;
 
 TEST_F(HistoryWindowTest, NothingOpensBeforeAnyGame) {
     ui->_open_history();
-    EXPECT_EQ(ui->history_window, nullptr);
+    EXPECT_EQ(ui->side_windows->history_window, nullptr);
     EXPECT_TRUE(toplevels(".history").empty());
 }
 
 TEST_F(HistoryWindowTest, ShowsMovesLiveAndTitlesWithTheCount) {
     set_position({2, 4, 12, 6}, Player::HUMAN);
     ui->_open_history();
-    ASSERT_NE(ui->history_window, nullptr);
-    const std::string w = ui->history_window->window;
-    const std::string label = ui->history_window->history_text;
+    ASSERT_NE(ui->side_windows->history_window, nullptr);
+    const std::string w = ui->side_windows->history_window->window;
+    const std::string label = ui->side_windows->history_window->history_text;
     EXPECT_EQ(tk->call({"winfo", "class", w}), "Toplevel");
     EXPECT_EQ(cget(label, "-style"), "History.TLabel");
     EXPECT_EQ(text(label), history_moves_text({2, 4, 12, 6}, Player::HUMAN));
@@ -164,8 +164,8 @@ TEST_F(HistoryWindowTest, SixtyMovesScrollAndTheButtonsStayVisible) {
     for (int k = 41; k <= 100; ++k) moves.push_back(k);
     set_position(moves, Player::HUMAN, 100);
     ui->_open_history();
-    ASSERT_NE(ui->history_window, nullptr);
-    const std::string w = ui->history_window->window;
+    ASSERT_NE(ui->side_windows->history_window, nullptr);
+    const std::string w = ui->side_windows->history_window->window;
     tk->update();
     pump(50);
     tk->update();
@@ -181,7 +181,7 @@ TEST_F(HistoryWindowTest, SixtyMovesScrollAndTheButtonsStayVisible) {
         EXPECT_LE(at("rootx", b) + at("width", b), right) << name;
         EXPECT_GT(at("height", b), 1) << name;
     }
-    const std::string label = ui->history_window->history_text;
+    const std::string label = ui->side_windows->history_window->history_text;
     EXPECT_EQ(text(label), history_moves_text(moves, Player::HUMAN, 100));
     const std::string canvas = tk->call({"winfo", "parent", label});
     EXPECT_GT(at("reqheight", label), at("height", canvas));  // more than one screenful
@@ -205,25 +205,25 @@ TEST_F(HistoryWindowTest, SixtyMovesScrollAndTheButtonsStayVisible) {
 TEST_F(HistoryWindowTest, EmptyPositionShowsTheNoMovesText) {
     set_position({}, Player::IA);
     ui->_open_history();
-    ASSERT_NE(ui->history_window, nullptr);
-    EXPECT_EQ(text(ui->history_window->history_text), T("history.no_moves"));
-    EXPECT_EQ(tk->call({"wm", "title", ui->history_window->window}), T("button.history") + " (0)");
+    ASSERT_NE(ui->side_windows->history_window, nullptr);
+    EXPECT_EQ(text(ui->side_windows->history_window->history_text), T("history.no_moves"));
+    EXPECT_EQ(tk->call({"wm", "title", ui->side_windows->history_window->window}), T("button.history") + " (0)");
 }
 
 TEST_F(HistoryWindowTest, ReopeningKeepsOneWindowAndReplacesADestroyedOne) {
     set_position({2}, Player::HUMAN);
     ui->_open_history();
-    auto first = ui->history_window;
+    auto first = ui->side_windows->history_window;
     ui->_open_history();
-    EXPECT_EQ(ui->history_window, first);
+    EXPECT_EQ(ui->side_windows->history_window, first);
     EXPECT_EQ(toplevels(".history").size(), 1u);
 
     // Destroyed behind the main window's back: the stale entry gives way to a new window.
     tk->call({"destroy", first->window});
     ui->_open_history();
-    ASSERT_NE(ui->history_window, nullptr);
-    EXPECT_NE(ui->history_window, first);
-    EXPECT_TRUE(tk->window_exists(ui->history_window->window));
+    ASSERT_NE(ui->side_windows->history_window, nullptr);
+    EXPECT_NE(ui->side_windows->history_window, first);
+    EXPECT_TRUE(tk->window_exists(ui->side_windows->history_window->window));
     EXPECT_EQ(toplevels(".history").size(), 1u);
 }
 
@@ -231,8 +231,8 @@ TEST_F(HistoryWindowTest, CloseButtonAndWindowManagerForgetTheWindow) {
     for (const bool by_window_manager : {false, true}) {
         set_position({2, 4}, Player::HUMAN);
         ui->_open_history();
-        ASSERT_NE(ui->history_window, nullptr);
-        const std::string w = ui->history_window->window;
+        ASSERT_NE(ui->side_windows->history_window, nullptr);
+        const std::string w = ui->side_windows->history_window->window;
         if (by_window_manager) {
             // What the window manager's close request runs.
             tk->call({tk->call({"wm", "protocol", w, "WM_DELETE_WINDOW"})});
@@ -240,7 +240,7 @@ TEST_F(HistoryWindowTest, CloseButtonAndWindowManagerForgetTheWindow) {
             tk->call({w + ".frame.buttons.close", "invoke"});
         }
         EXPECT_FALSE(tk->window_exists(w)) << by_window_manager;
-        EXPECT_EQ(ui->history_window, nullptr) << by_window_manager;
+        EXPECT_EQ(ui->side_windows->history_window, nullptr) << by_window_manager;
     }
 }
 
@@ -248,8 +248,8 @@ TEST_F(HistoryWindowTest, CopyPutsTheGameOnTheClipboardAndStaysOnTopMeanwhile) {
     i18n().set_language("en");
     set_position({2, 4, 8}, Player::IA, 50, 30.0);
     ui->_open_history();
-    ASSERT_NE(ui->history_window, nullptr);
-    const std::string w = ui->history_window->window;
+    ASSERT_NE(ui->side_windows->history_window, nullptr);
+    const std::string w = ui->side_windows->history_window->window;
 
     // Without a window manager the stay-on-top state cannot be read back: record the requests.
     std::vector<std::string> events;
@@ -282,7 +282,7 @@ TEST_F(HistoryWindowTest, CopyPutsTheGameOnTheClipboardAndStaysOnTopMeanwhile) {
 
 TEST_F(HistoryWindowTest, CopyWithoutAPositionDoesNothing) {
     tk->clipboard_set("before");
-    HistoryWindow window(*ui, ui->game);  // a controller that has no position yet
+    HistoryWindow window(*ui->side_windows, ui->game);  // a controller that has no position yet
     EXPECT_EQ(text(window.history_text), T("history.no_moves"));
     window.copy_history();
     EXPECT_EQ(tk->clipboard_get(), "before");
@@ -293,7 +293,7 @@ TEST_F(HistoryWindowTest, CopyWithoutAPositionDoesNothing) {
 TEST_F(HistoryWindowTest, ClosingDuringTheCopiedMessageIsHarmless) {
     set_position({2, 4}, Player::HUMAN);
     ui->_open_history();
-    const std::string w = ui->history_window->window;
+    const std::string w = ui->side_windows->history_window->window;
     // The game ends while the message is up: the main window drops the history window.
     tk->define_command("tk_messageBox", [&](const Args&) {
         ui->_new_game();
@@ -301,14 +301,14 @@ TEST_F(HistoryWindowTest, ClosingDuringTheCopiedMessageIsHarmless) {
     });
     tk->call({w + ".frame.buttons.copy", "invoke"});
     EXPECT_FALSE(tk->window_exists(w));
-    EXPECT_EQ(ui->history_window, nullptr);
+    EXPECT_EQ(ui->side_windows->history_window, nullptr);
     EXPECT_TRUE(background_errors.empty());
 }
 
 TEST_F(HistoryWindowTest, ExportButtonOpensTheMainWindowsExportDialog) {
     set_position({2, 4}, Player::HUMAN);
     ui->_open_history();
-    tk->call({ui->history_window->window + ".frame.buttons.export", "invoke"});
+    tk->call({ui->side_windows->history_window->window + ".frame.buttons.export", "invoke"});
     const auto dialogs_open = toplevels(".export");
     ASSERT_EQ(dialogs_open.size(), 1u);
     EXPECT_EQ(tk->call({"wm", "transient", dialogs_open[0]}), ".");
@@ -317,7 +317,7 @@ TEST_F(HistoryWindowTest, ExportButtonOpensTheMainWindowsExportDialog) {
 TEST_F(HistoryWindowTest, LanguageChangeRetitlesAndRefreshes) {
     set_position({2, 4, 6}, Player::HUMAN);
     ui->_open_history();
-    const std::string w = ui->history_window->window;
+    const std::string w = ui->side_windows->history_window->window;
     i18n().set_language("en");
     ui->_refresh_ui();
     EXPECT_EQ(tk->call({"wm", "title", w}), "History (3 moves)");

@@ -48,13 +48,13 @@ TEST_F(SideScreens, DISABLED_HistoryExportAndStatistics) {
     ui->_refresh_ui();
     set_position({2, 4, 12, 6, 3, 9, 18}, Player::HUMAN, 20, 10.0);
     ui->_open_history();
-    ASSERT_NE(ui->history_window, nullptr);
-    shoot(ui->history_window->window, "side_history.png");
+    ASSERT_NE(ui->side_windows->history_window, nullptr);
+    shoot(ui->side_windows->history_window->window, "side_history.png");
 
     tk->set_var(ui->player_name_var, "Camille");
     ui->_export_game_dialog();
-    shoot(side_windows_of(*ui).last_export_dialog, "side_export.png");
-    tk->call({side_windows_of(*ui).last_export_dialog + ".frame.buttons.cancel", "invoke"});
+    shoot(newest_toplevel(".export"), "side_export.png");
+    tk->call({newest_toplevel(".export") + ".frame.buttons.cancel", "invoke"});
 
     // A store after a few games: boards 20 and 30 analysed, the others untouched.
     const fs::path kb_dir = dir / "knowledge";

@@ -168,9 +168,9 @@ TEST_F(StatsWindowTest, BoardThirtyOnly) {
 
 TEST_F(StatsWindowTest, EveryMenuChoiceOpensOneMoreWindow) {
     ui->_show_ai_stats();
-    const std::string first = side_windows_of(*ui).last_stats_window;
+    const std::string first = newest_toplevel(".stats");
     ui->_show_ai_stats();
-    const std::string second = side_windows_of(*ui).last_stats_window;
+    const std::string second = newest_toplevel(".stats");
     EXPECT_NE(first, second);
     EXPECT_TRUE(tk->window_exists(first));
     EXPECT_TRUE(tk->window_exists(second));

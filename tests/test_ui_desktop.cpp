@@ -314,9 +314,9 @@ TEST_F(Desktop, PaddingsFollowTheScreensDensity) {
     start_human_game();
     expect_inside(tk->work_area(), "board 50 at tk scaling " + tk->call({"tk", "scaling"}));
     ui->_open_history();
-    ASSERT_NE(ui->history_window, nullptr);
+    ASSERT_NE(ui->side_windows->history_window, nullptr);
     tk->update();
-    EXPECT_GE(winfo("width", ui->history_window->window), 450 * scale);
+    EXPECT_GE(winfo("width", ui->side_windows->history_window->window), 450 * scale);
     if (scale > 1) shoot("hidpi-board50.png");
 }
 

@@ -45,18 +45,37 @@ protected:
         WindowTest::SetUp();
         // Short thinking time: the analyser waits at most this plus one second.
         write_file(prefs_file, R"({"last_time_budget": 0.2})");
+        // Every worker runs `before_worker` (as it was when the worker started) before it asks
+        // for a move; the answers it posts are counted on the UI thread.
+        wrap_turn_drivers = [this](TurnDrivers& d) {
+            d.start_worker = [this, start = d.start_worker](std::function<void()> body) {
+                start([hook = before_worker, body = std::move(body)] {
+                    if (hook) hook();
+                    body();
+                });
+            };
+            d.post = [this, post = d.post](std::function<void()> fn) {
+                post([this, fn = std::move(fn)] {
+                    ++answers;
+                    fn();
+                });
+            };
+        };
         start_ui();
     }
 
     bool wait_answers(std::uint64_t n) {
-        return pump_until([&] { return ui->ai_answers_received >= n; }, 30000);
+        return pump_until([&] { return answers >= n; }, 30000);
     }
+
+    std::function<void()> before_worker;
+    std::uint64_t answers = 0;  // answers of workers handled so far, stale ones included
 };
 
 TEST_F(TurnFlow, FirstGameIsOpenedByTheComputerAfterHalfASecond) {
     WorkerGate gate;
     gate.release();
-    ui->before_ai_move_for_testing = gate.hook();
+    before_worker = gate.hook();
     const auto pressed = Clock::now();
     tk->call({ui->new_game_button, "invoke"});
     EXPECT_EQ(text(ui->info_label), "🤖 " + T("game.ai") + " " + T("game.starts") + " !");
@@ -119,7 +138,7 @@ TEST_F(TurnFlow, HumanWinEndsInTheVictoryDialogTwoSecondsLater) {
 
 TEST_F(TurnFlow, ResignationWhileTheComputerThinks) {
     WorkerGate gate;
-    ui->before_ai_move_for_testing = gate.hook();
+    before_worker = gate.hook();
     tk->call({ui->new_game_button, "invoke"});
     ASSERT_TRUE(pump_until([&] { return *gate.entered > 0; }));
     EXPECT_EQ(text(ui->turn_label), T("game.ai_thinking"));
@@ -161,7 +180,7 @@ TEST_F(TurnFlow, ResignationWhileTheComputerThinks) {
 
 TEST_F(TurnFlow, OpeningTimerOfAResignedGameDoesNothing) {
     WorkerGate gate;
-    ui->before_ai_move_for_testing = gate.hook();
+    before_worker = gate.hook();
     tk->call({ui->new_game_button, "invoke"});  // the computer opens after 500 ms
     message_box_answers = {"yes", "no"};
     tk->call({ui->resign_button, "invoke"});
@@ -177,7 +196,7 @@ TEST_F(TurnFlow, OpeningTimerOfAResignedGameDoesNothing) {
 
 TEST_F(TurnFlow, AnswerForAnEarlierGameIsNeverApplied) {
     WorkerGate gate;
-    ui->before_ai_move_for_testing = gate.hook();
+    before_worker = gate.hook();
     tk->call({ui->new_game_button, "invoke"});
     ASSERT_TRUE(pump_until([&] { return *gate.entered > 0; }));
     message_box_answers = {"yes", "no"};
@@ -198,7 +217,7 @@ TEST_F(TurnFlow, AnswerForAnEarlierGameIsNeverApplied) {
 // which the computer opens with a turn of its own.
 TEST_F(TurnFlow, LateWorkerOfAResignedGameDoesNotPlayTheNextOne) {
     WorkerGate gate;
-    ui->before_ai_move_for_testing = gate.hook();
+    before_worker = gate.hook();
     start_human_game();
     tk->call({ui->buttons[1], "invoke"});  // 2; the computer's turn follows
     ASSERT_TRUE(pump_until([&] { return *gate.entered > 0; }));
@@ -258,11 +277,11 @@ TEST_F(TurnFlow, LateResultDialogLeavesTheNewGameAlone) {
 
 TEST_F(TurnFlow, ResignationConfirmedAfterTheFinishingMoveCountsOnce) {
     WorkerGate gate;
-    ui->before_ai_move_for_testing = gate.hook();
+    before_worker = gate.hook();
     start_human_game();
     // The human played 1 after the computer's 2: any dead prime now wins for the computer.
     set_position({2, 1}, Player::IA, Player::IA);
-    ui->_ai_turn(fields().game_number);
+    ui->turns->computer_turn(fields().game_number);
     ASSERT_TRUE(pump_until([&] { return *gate.entered > 0; }));
 
     // The resignation question stays open (a nested loop, like a modal box) until the
@@ -307,7 +326,7 @@ TEST_F(TurnFlow, YesToTheExportQuestionOpensTheExportDialog) {
             tk->call({ui->buttons[10], "invoke"});
             ASSERT_TRUE(pump_until([&] { return !calls_of("tk_messageBox").empty(); }, 15000));
         }
-        const std::string dialog = side_windows_of(*ui).last_export_dialog;
+        const std::string dialog = newest_toplevel(".export");
         ASSERT_FALSE(dialog.empty());
         EXPECT_TRUE(tk->window_exists(dialog));
         EXPECT_EQ(ui->buttons.size(), c.board_stays ? 20u : 0u);

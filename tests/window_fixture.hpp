@@ -4,7 +4,9 @@
 // knowledge base and analyser of the process live in one temporary directory, and every test
 // has a preferences file of its own.
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,7 +79,7 @@ protected:
         fs::remove_all(dir, ec);
     }
 
-    void start_ui() { ui = std::make_unique<TolvaneUI>(*tk); }
+    void start_ui() { ui = std::make_unique<TolvaneUI>(*tk, wrap_turn_drivers); }
 
     // A new run of the program: a new interpreter and window on the same preferences file.
     void restart() {
@@ -141,6 +143,22 @@ protected:
         return found;
     }
 
+    // The newest of those: the side windows number their paths ".export1", ".export2", ...
+    std::string newest_toplevel(const std::string& prefix) {
+        std::string newest;
+        long newest_serial = -1;
+        for (const std::string& w : toplevels(prefix)) {
+            const long serial = std::strtol(w.c_str() + prefix.size(), nullptr, 10);
+            if (serial > newest_serial) {
+                newest_serial = serial;
+                newest = w;
+            }
+        }
+        return newest;
+    }
+
+    // Given to the window made by start_ui().
+    std::function<void(TurnDrivers&)> wrap_turn_drivers;
     fs::path dir;
     fs::path prefs_file;
     std::unique_ptr<TolvaneUI> ui;

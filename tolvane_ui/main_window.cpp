@@ -7,30 +7,22 @@
 #include <map>
 #include <system_error>
 #include <thread>
-#include <tuple>
 
 #include "analyzer.hpp"
 #include "i18n.hpp"
 #include "locations.hpp"
-#include "side_windows.hpp"
+#include "styles.hpp"
 
 namespace tolvane {
 
 namespace {
 
-constexpr const char* DARK = "#2C3E50";
 // The desktop entry's StartupWMClass: docks group the window under the launcher's icon.
 constexpr const char* WINDOW_CLASS = "Tolvane-U";
 // Icon sizes rendered at build time, largest first as the window manager prefers.
 constexpr int ICON_SIZES[] = {128, 32};
 constexpr double DEFAULT_TIME_BUDGET = 10.0;
 constexpr int DEFAULT_GRID = 20;
-
-
-Word font(const std::string& family, int size, bool bold) {
-    if (bold) return Word::list({family, size, "bold"});
-    return Word::list({family, size});
-}
 
 // floor(a / b) for b > 0, also for negative a.
 long floor_div(long a, long b) {
@@ -102,7 +94,8 @@ std::optional<double> parse_time_budget(const std::string& text) {
 
 std::string time_budget_text(const Preferences& value) { return value.dump() + "s"; }
 
-TolvaneUI::TolvaneUI(TkApp& tk) : root(tk) {
+TolvaneUI::TolvaneUI(TkApp& tk, std::function<void(TurnDrivers&)> wrap_turn_drivers)
+    : root(tk) {
     prefs = PreferencesManager::load();
     const Preferences no_value;
     auto stored = [this, &no_value](const char* key) -> const Preferences& {
@@ -144,6 +137,18 @@ TolvaneUI::TolvaneUI(TkApp& tk) : root(tk) {
     } catch (const std::exception&) {
         pixel_scale = 1;
     }
+    side_windows = std::make_unique<SideWindows>(static_cast<SideWindowHost&>(*this), game);
+    TurnDrivers drivers;
+    drivers.after = [&tk](int ms, std::function<void()> fn) { tk.after(ms, std::move(fn)); };
+    drivers.start_worker = [poster = tk.poster()](std::function<void()> body) {
+        std::thread([poster, body = std::move(body)] {
+            body();
+            poster.end_thread();
+        }).detach();
+    };
+    drivers.post = [poster = tk.poster()](std::function<void()> fn) { poster.post(std::move(fn)); };
+    if (wrap_turn_drivers) wrap_turn_drivers(drivers);
+    turns = std::make_unique<TurnFlow>(game, static_cast<TurnView&>(*this), std::move(drivers));
 
     _setup_window();
     _create_menu();
@@ -161,7 +166,26 @@ std::string TolvaneUI::later(int ms, std::function<void()> fn) {
     });
 }
 
-std::uint64_t TolvaneUI::current_game_number() { return game->locked()->game_number; }
+void TolvaneUI::show_computer_thinking() {
+    root.call({turn_label, "configure", "-text", T("game.ai_thinking")});
+    root.update();
+}
+
+bool TolvaneUI::ask_yes_no(const std::string& title, const std::string& message) {
+    return root.ask_yes_no(title, message);
+}
+
+void TolvaneUI::remove_board() {
+    for (const std::string& child : root.call_list({"winfo", "children", grid_container})) {
+        root.call({"destroy", child});
+    }
+    root.call({"pack", "forget", grid_container});
+    game_frame.reset();
+    buttons.clear();
+    button_looks_.clear();
+}
+
+std::string TolvaneUI::player_name() { return root.get_var(player_name_var); }
 
 int TolvaneUI::grid_size_from_box() {
     return parse_int(root.get_var(grid_size_var)).value_or(DEFAULT_GRID);
@@ -199,80 +223,8 @@ void TolvaneUI::_setup_window() {
     root.set_main_window_class(WINDOW_CLASS);
     set_window_icon(root);
     root.call({"wm", "resizable", ".", 0, 0});
-    root.call({".", "configure", "-background", DARK});
-    root.call({"ttk::style", "theme", "use", "clam"});
-
-    auto configure = [this](const std::string& style, std::vector<Word> options) {
-        std::vector<Word> words{"ttk::style", "configure", style};
-        words.insert(words.end(), options.begin(), options.end());
-        root.call(words);
-    };
-    auto map = [this](const std::string& style, std::vector<Word> options) {
-        std::vector<Word> words{"ttk::style", "map", style};
-        words.insert(words.end(), options.begin(), options.end());
-        root.call(words);
-    };
-    auto pad = [this](int x, int y) { return Word::list({px(x), px(y)}); };
-
-    configure("Game.TFrame", {"-background", DARK});
-    configure("Title.TLabel",
-              {"-background", DARK, "-foreground", "#ECF0F1", "-font", font("Arial", 12, true)});
-    configure("Info.TLabel",
-              {"-background", DARK, "-foreground", "#95A5A6", "-font", font("Arial", 10, false)});
-    configure("Score.TLabel", {"-background", "#34495E", "-foreground", "#ECF0F1", "-font",
-                               font("Arial", 11, false), "-padding", px(10)});
-    configure("History.TLabel", {"-background", "#34495E", "-foreground", "#ECF0F1", "-font",
-                                 font("Courier", 10, false), "-padding", px(10)});
-
-    for (int f = 6; f <= 12; ++f) {
-        const std::string style = "Played" + std::to_string(f) + ".TButton";
-        const Word padding = f == 6 ? pad(2, 2) : pad(3, 3);
-        configure(style, {"-font", font("Arial", f, false), "-padding", padding, "-background",
-                          "#95A5A6", "-foreground", DARK});
-        map(style, {"-background", Word::list({"disabled", "#95A5A6"}), "-foreground",
-                    Word::list({"disabled", DARK}), "-relief", Word::list({"disabled", "flat"}),
-                    "-padding", Word::list({"disabled", padding})});
-    }
-    for (int f = 6; f <= 12; ++f) {
-        const std::string number = "Number" + std::to_string(f) + ".TButton";
-        configure(number,
-                  {"-font", font("Arial", f, true), "-padding", pad(8, 8), "-relief", "flat",
-                   "-borderwidth", px(1), "-background", "white", "-foreground", "black"});
-        map(number,
-            {"-background", Word::list({"active", "white", "pressed", "white"}), "-foreground",
-             Word::list({"active", "black", "pressed", "black"}), "-relief",
-             Word::list({"!disabled", "flat"}), "-borderwidth", Word::list({"!disabled", px(1)})});
-
-        const std::string playable = "Playable" + std::to_string(f) + ".TButton";
-        const Word padding = f == 6 ? pad(3, 3) : f == 9 ? pad(4, 4) : pad(6, 6);
-        configure(playable,
-                  {"-font", font("Arial", f, true), "-padding", padding, "-relief", "flat",
-                   "-borderwidth", px(3), "-background", "#FF8C00", "-foreground", "white"});
-        map(playable,
-            {"-background", Word::list({"active", "#FFA500", "pressed", "#FFA500"}), "-foreground",
-             Word::list({"active", "white", "pressed", "white"}), "-relief",
-             Word::list({"!disabled", "flat"}), "-borderwidth", Word::list({"!disabled", px(3)})});
-    }
-    // Tighter paddings for a board that would not fit on the screen otherwise. Each inherits
-    // the rest from its style; the padding is mapped too, as the parents map it. The
-    // paddings keep the three kinds of button equally high.
-    struct Squeezed {
-        const char* prefix;
-        Word played, number, playable;
-    };
-    for (const Squeezed& s : {Squeezed{"Tight.", pad(2, 2), pad(3, 3), pad(1, 1)},
-                              Squeezed{"Tightest.", pad(1, 1), pad(2, 2), pad(1, 0)}}) {
-        for (int f = 6; f <= 12; ++f) {
-            const std::string size = std::to_string(f);
-            for (const auto& [kind, padding] : {std::pair<const char*, Word>{"Played", s.played},
-                                                {"Number", s.number},
-                                                {"Playable", s.playable}}) {
-                const std::string style = s.prefix + std::string(kind) + size + ".TButton";
-                configure(style, {"-padding", padding});
-                map(style, {"-padding", Word::list({"disabled", padding, "!disabled", padding})});
-            }
-        }
-    }
+    root.call({".", "configure", "-background", style::DARK});
+    style::define_styles(root, pixel_scale);
 }
 
 void TolvaneUI::_create_menu() {
@@ -410,14 +362,7 @@ void TolvaneUI::_refresh_ui() {
     _create_menu();
     _apply_shortcuts();
     _update_display();
-    if (auto window = history_window) {
-        try {
-            root.call({"wm", "title", window->window, T("history.title")});
-            window->update_history();
-        } catch (...) {
-            // The rest of the window is already re-labelled.
-        }
-    }
+    side_windows->relabel_history();
 }
 
 void TolvaneUI::_save_preferences() {
@@ -460,7 +405,7 @@ void TolvaneUI::_create_game_grid() {
     // One command for the whole board; the number comes as its argument.
     const std::string press = root.command_args(frame, [this](const Args& args) {
         if (args.size() == 1) {
-            if (auto k = parse_int(args[0])) _human_move(*k);
+            if (auto k = parse_int(args[0])) turns->human_move(*k);
         }
         return std::string();
     });
@@ -578,32 +523,14 @@ void TolvaneUI::_update_display() {
     }
 
     // 8. History window.
-    if (auto window = history_window) {
-        try {
-            window->update_history();
-        } catch (...) {
-            if (history_window == window) history_window.reset();
-        }
-    }
+    side_windows->refresh_history();
 
     // The window grows when the settings panel comes back.
     _keep_on_screen_if_changed();
 }
 
-void TolvaneUI::close_history_window() {
-    if (auto window = std::move(history_window)) {
-        history_window.reset();
-        try {
-            window->on_close();
-        } catch (...) {
-            // Forgotten all the same.
-        }
-        history_window.reset();
-    }
-}
-
 void TolvaneUI::_new_game() {
-    close_history_window();
+    side_windows->close_history();
     _start_new_game();
 }
 
@@ -626,146 +553,10 @@ void TolvaneUI::_start_new_game() {
         root.call({buttons[k - 1], "configure", "-text", k, "-style", style});
         if (static_cast<std::size_t>(k) <= button_looks_.size()) button_looks_[k - 1] = style + "+";
     }
-    if (!game->new_game()) return;
-    _update_display();
-    const GameFields g = game->snapshot();
-    if (g.first_player == Player::IA) {
-        const std::uint64_t n = g.game_number;
-        later(AI_OPENING_DELAY_MS, [this, n] { _ai_turn(n); });
-    }
+    turns->start_game();
 }
 
-void TolvaneUI::_human_move(int move) {
-    {
-        auto f = game->locked();
-        if (!f->game_in_progress || !f->state || f->state->current_player() != Player::HUMAN) {
-            return;
-        }
-        const std::vector<int> legal = f->state->get_all_legal_moves();
-        if (!std::binary_search(legal.begin(), legal.end(), move)) return;
-    }
-    auto [accepted, winner] = game->play_move(move);
-    if (!accepted) return;
-    _update_display();
-    const std::uint64_t n = current_game_number();
-    if (winner) {
-        const Player w = *winner;
-        later(AFTER_HUMAN_MOVE_DELAY_MS, [this, w, n] { _game_over(w, n); });
-    } else {
-        later(AFTER_HUMAN_MOVE_DELAY_MS, [this, n] { _ai_turn(n); });
-    }
-}
-
-void TolvaneUI::_ai_turn(std::uint64_t game_number) {
-    auto still_current = [this, game_number] {
-        auto f = game->locked();
-        return f->game_number == game_number && f->game_in_progress;
-    };
-    // A turn that falls due after its game was resigned or replaced has nothing to do.
-    if (!still_current()) return;
-    root.call({turn_label, "configure", "-text", T("game.ai_thinking")});
-    root.update();
-    if (!still_current()) return;
-
-    std::weak_ptr<int> token = alive_;
-    auto done = [this, token, game_number](std::optional<int> move, std::optional<Player> winner) {
-        if (!token.lock()) return;
-        ++ai_answers_received;
-        _ai_move_done(move, winner, game_number);
-    };
-    std::thread([game = game, poster = root.poster(), hook = before_ai_move_for_testing,
-                 done = std::move(done), game_number]() mutable {
-        if (hook) hook();
-        compute_in_background(std::move(game), game_number, std::move(poster), std::move(done));
-    }).detach();
-}
-
-void TolvaneUI::compute_in_background(
-    std::shared_ptr<TolvaneGame> game, std::uint64_t game_number, Poster poster,
-    std::function<void(std::optional<int>, std::optional<Player>)> done) {
-    std::optional<int> move;
-    std::optional<Player> winner;
-    // A worker whose thread ran late may find its game resigned and a new one waiting for the
-    // computer's own turn: ai_move would play for that game behind its back.
-    bool current = false;
-    {
-        auto f = game->locked();
-        current = f->game_number == game_number && f->game_in_progress;
-    }
-    if (current) std::tie(move, winner) = game->ai_move(game_number);
-    poster.post([done = std::move(done), move, winner] { done(move, winner); });
-    poster.end_thread();
-}
-
-void TolvaneUI::_ai_move_done(std::optional<int> move, std::optional<Player> winner,
-                              std::uint64_t game_number) {
-    // An answer for an earlier game is never shown on a later one.
-    if (current_game_number() != game_number) return;
-    if (!move) return;
-    _update_display();
-    if (winner) {
-        const Player w = *winner;
-        later(AFTER_AI_MOVE_DELAY_MS, [this, w, game_number] { _game_over(w, game_number); });
-    }
-}
-
-void TolvaneUI::_game_over(std::optional<Player> winner, std::uint64_t game_number) {
-    {
-        auto f = game->locked();
-        if (f->game_number != game_number) return;  // a new game has started meanwhile
-        f->game_in_progress = false;
-    }
-    if (TolvaneGame::_analyzer != nullptr) TolvaneGame::_analyzer->clear_active_position();
-    const bool human_won = winner == Player::HUMAN;
-    const std::string title = human_won ? T("victory.title") : T("defeat.title");
-    const std::string msg = human_won ? T("victory.message") : T("defeat.message");
-    later(RESULT_PAUSE_MS,
-          [this, title, msg, game_number] { _show_game_over_dialog(title, msg, game_number); });
-}
-
-void TolvaneUI::_show_game_over_dialog(const std::string& title, const std::string& msg,
-                                       std::uint64_t game_number) {
-    // A dialog that falls due once a new game runs belongs to a game no longer on screen.
-    if (current_game_number() != game_number) return;
-    if (root.ask_yes_no(title, msg + "\n\n" + T("export.prompt_message"))) _export_game_dialog();
-    if (current_game_number() != game_number) return;
-    for (const std::string& child : root.call_list({"winfo", "children", grid_container})) {
-        root.call({"destroy", child});
-    }
-    root.call({"pack", "forget", grid_container});
-    game_frame.reset();
-    buttons.clear();
-    button_looks_.clear();
-    close_history_window();
-}
-
-void TolvaneUI::_resign_game() {
-    std::uint64_t n = 0;
-    {
-        auto f = game->locked();
-        if (!f->game_in_progress) return;
-        n = f->game_number;
-    }
-    if (!root.ask_yes_no(T("resign.title"), T("resign.message"))) return;
-    bool counted = false;
-    {
-        auto f = game->locked();
-        // The computer's finishing move may have arrived while the question was open: that
-        // game is already counted.
-        if (f->game_number == n && f->game_in_progress) {
-            f->score.increment(Player::IA);
-            f->game_in_progress = false;
-            counted = true;
-        }
-    }
-    _update_display();
-    if (!counted) return;
-    if (root.ask_yes_no(T("defeat.title"),
-                        T("defeat.message") + "\n\n" + T("export.prompt_message"))) {
-        _export_game_dialog();
-    }
-    close_history_window();
-}
+void TolvaneUI::_resign_game() { turns->resign(); }
 
 void TolvaneUI::on_closing() {
     if (TolvaneGame::_analyzer != nullptr) TolvaneGame::_analyzer->stop();

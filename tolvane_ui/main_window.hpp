@@ -1,8 +1,9 @@
 #pragma once
 
-// The main window: settings panel, action buttons, information/turn/score lines, the number
-// board and the flow of a game. Everything here runs on the UI thread except the body of the
-// computer-turn worker, which only calls ai_move and posts its answer back.
+// The main window: settings panel, action buttons, information/turn/score lines and the number
+// board. It draws and forwards events: the flow of a game is the TurnFlow's (turn_flow.hpp),
+// the side windows are SideWindows' (side_windows.hpp), the styles styles.hpp's. UI thread
+// only.
 
 #include <algorithm>
 #include <cstdint>
@@ -16,18 +17,11 @@
 #include "game.hpp"
 #include "main_window_fit.hpp"
 #include "preferences.hpp"
+#include "side_windows.hpp"
 #include "tk_layer.hpp"
+#include "turn_flow.hpp"
 
 namespace tolvane {
-
-class HistoryWindow;
-struct SideWindows;
-
-// Delays of the turn flow, in milliseconds.
-inline constexpr int AI_OPENING_DELAY_MS = 500;
-inline constexpr int AFTER_HUMAN_MOVE_DELAY_MS = 500;
-inline constexpr int AFTER_AI_MOVE_DELAY_MS = 500;
-inline constexpr int RESULT_PAUSE_MS = 1500;
 
 // Board layout for a board size: columns, font size, button width in characters.
 struct BoardLayout {
@@ -47,10 +41,11 @@ std::optional<double> parse_time_budget(const std::string& text);
 // A stored number written the way the preferences file writes it, followed by "s".
 std::string time_budget_text(const Preferences& value);
 
-class TolvaneUI {
+class TolvaneUI : private TurnView, private SideWindowHost {
 public:
     // Builds the main window on the root window "." of `root` and draws the first display.
-    explicit TolvaneUI(TkApp& root);
+    // Tests may wrap the turn flow's drivers (to hold a worker back, to count answers).
+    explicit TolvaneUI(TkApp& root, std::function<void(TurnDrivers&)> wrap_turn_drivers = {});
     ~TolvaneUI();
     TolvaneUI(const TolvaneUI&) = delete;
     TolvaneUI& operator=(const TolvaneUI&) = delete;
@@ -59,7 +54,6 @@ public:
     Preferences prefs;
     // Shared with the computer-turn workers, which may outlive the window.
     std::shared_ptr<TolvaneGame> game;
-    std::shared_ptr<HistoryWindow> history_window;  // the open history window, or none
     std::vector<std::string> buttons;  // board buttons: buttons[k - 1] is the button of number k
     int current_font_size = 10;
     // How far the board's paddings are squeezed (BoardLook): the window would not fit on the
@@ -99,8 +93,8 @@ public:
     const std::string history_button = ".main.actions.history";
     std::string menu_bar;  // rebuilt at every language change
 
-    // State for the side windows (history, export, statistics, help); owned by their code.
     std::unique_ptr<SideWindows> side_windows;
+    std::unique_ptr<TurnFlow> turns;
 
     // Construction steps.
     void _setup_window();
@@ -117,21 +111,9 @@ public:
     void _on_grid_changed();
     void _update_display();
 
-    // Turn flow. Every timer and answer carries the number of the game it was made for.
+    // Game buttons; the turn flow does the rest.
     void _new_game();
     void _start_new_game();
-    void _human_move(int move);
-    void _ai_turn(std::uint64_t game_number);
-    // The worker's body: asks for the computer's move of game `game_number`, unless that game
-    // is over or replaced by the time the thread runs, and posts the answer.
-    static void compute_in_background(
-        std::shared_ptr<TolvaneGame> game, std::uint64_t game_number, Poster poster,
-        std::function<void(std::optional<int>, std::optional<Player>)> done);
-    void _ai_move_done(std::optional<int> move, std::optional<Player> winner,
-                       std::uint64_t game_number);
-    void _game_over(std::optional<Player> winner, std::uint64_t game_number);
-    void _show_game_over_dialog(const std::string& title, const std::string& msg,
-                                std::uint64_t game_number);
     void _resign_game();
 
     // Close request of the window manager: stops the analyser, then destroys the window.
@@ -139,11 +121,11 @@ public:
     // The menu's quit command: ends the event loop only.
     void quit();
 
-    // Side windows (implemented with them).
-    void _open_history();
-    void _export_game_dialog();
-    void _show_ai_stats();
-    void _show_help();
+    // Side windows.
+    void _open_history() { side_windows->open_history(); }
+    void _export_game_dialog() { side_windows->open_export_dialog(); }
+    void _show_ai_stats() { side_windows->show_stats(); }
+    void _show_help() { side_windows->show_help(); }
 
     // Screen and keyboard (main_window_keys.cpp).
     // Keeps the whole window inside the work area, shrinking the board's buttons when even
@@ -171,20 +153,25 @@ public:
     TypedNumber typed_number;
     int typed_number_pause_ms = TYPED_NUMBER_PAUSE_MS;
 
-    // Tests: runs on the worker thread right before ai_move.
-    std::function<void()> before_ai_move_for_testing;
-    // Answers of computer-turn workers handled on the UI thread so far, stale ones included.
-    std::uint64_t ai_answers_received = 0;
-
 private:
+    // What the turn flow asks of the window.
+    void show_position() override { _update_display(); }
+    void show_computer_thinking() override;
+    bool ask_yes_no(const std::string& title, const std::string& message) override;
+    void open_export_dialog() override { side_windows->open_export_dialog(); }
+    void remove_board() override;
+    void close_history() override { side_windows->close_history(); }
+    // What the side windows ask of it.
+    TkApp& tk() override { return root; }
+    std::string player_name() override;
+    int screen_scale() override { return pixel_scale; }
+
     // A timer that does nothing once this window is gone. Returns its id.
     std::string later(int ms, std::function<void()> fn);
     void _apply_board_look(const BoardLook& look);
     void _apply_window_gaps();
     // Runs _keep_on_screen when the board or the settings panel changed since the last time.
     void _keep_on_screen_if_changed();
-    void close_history_window();
-    std::uint64_t current_game_number();
     int grid_size_from_box();
     std::string language_code_for(const std::string& display_name);
 

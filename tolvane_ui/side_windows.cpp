@@ -8,13 +8,13 @@
 
 #include "i18n.hpp"
 #include "preferences.hpp"
-#include "main_window.hpp"
+#include "styles.hpp"
+#include "tk_layer.hpp"
 
 namespace tolvane {
 
 namespace {
 
-constexpr const char* DARK = "#2C3E50";
 
 
 bool played_by_human(std::size_t index, Player first_player) {
@@ -24,10 +24,8 @@ bool played_by_human(std::size_t index, Player first_player) {
 
 }  // namespace
 
-SideWindows& side_windows_of(TolvaneUI& ui) {
-    if (!ui.side_windows) ui.side_windows = std::make_unique<SideWindows>();
-    return *ui.side_windows;
-}
+SideWindows::SideWindows(SideWindowHost& host, std::shared_ptr<TolvaneGame> game)
+    : host_(host), game_(std::move(game)) {}
 
 std::string history_moves_text(const std::vector<int>& moves, Player first_player,
                                int grid_size) {
@@ -66,10 +64,10 @@ std::string history_copy_text(int grid_size, double time_budget, Player first_pl
     return text;
 }
 
-HistoryWindow::HistoryWindow(TolvaneUI& parent, std::shared_ptr<TolvaneGame> g)
-    : parent_ui(&parent), game(std::move(g)) {
-    TkApp& tk = parent.root;
-    window = ".history" + std::to_string(++side_windows_of(parent).history_windows);
+HistoryWindow::HistoryWindow(SideWindows& side, std::shared_ptr<TolvaneGame> g)
+    : game(std::move(g)), side_(&side) {
+    TkApp& tk = side.tk();
+    window = ".history" + std::to_string(++side.history_windows_);
     const std::string frame = window + ".frame";
     const std::string heading = frame + ".heading";
     const std::string list = frame + ".list";
@@ -86,9 +84,9 @@ HistoryWindow::HistoryWindow(TolvaneUI& parent, std::shared_ptr<TolvaneGame> g)
         };
     };
 
-    tk.call({"toplevel", window, "-background", DARK});
+    tk.call({"toplevel", window, "-background", style::DARK});
     tk.call({"wm", "title", window, T("history.title")});
-    const int scale = parent.pixel_scale;
+    const int scale = side.host_.screen_scale();
     tk.call({"wm", "geometry", window,
              std::to_string(450 * scale) + "x" + std::to_string(350 * scale)});
     tk.call({"wm", "resizable", window, 1, 1});
@@ -173,7 +171,7 @@ void HistoryWindow::update_history() {
         first = f->first_player;
         grid_size = f->grid_size;
     }
-    TkApp& tk = parent_ui->root;
+    TkApp& tk = side_->tk();
     if (moves.empty()) {
         tk.call({history_text, "configure", "-text", T("history.no_moves")});
     } else {
@@ -191,7 +189,7 @@ void HistoryWindow::copy_history() {
     }
     // The message box below runs a nested event loop in which this object may be dropped;
     // from here on only locals are used.
-    TkApp& tk = parent_ui->root;
+    TkApp& tk = side_->tk();
     const std::string w = window;
     tk.clipboard_set(text);
     tk.try_call({"raise", w});
@@ -202,31 +200,64 @@ void HistoryWindow::copy_history() {
 }
 
 void HistoryWindow::export_game() {
-    TkApp& tk = parent_ui->root;
+    TkApp& tk = side_->tk();
     tk.try_call({"raise", window});
     tk.try_call({"focus", "-force", window});
-    parent_ui->_export_game_dialog();
+    side_->open_export_dialog();
 }
 
 void HistoryWindow::on_close() {
-    parent_ui->root.try_call({"destroy", window});
-    // Last: this may drop the main window's reference to this object.
-    if (parent_ui->history_window.get() == this) parent_ui->history_window.reset();
+    side_->tk().try_call({"destroy", window});
+    // Last: this may drop the side windows' reference to this object.
+    if (side_->history_window.get() == this) side_->history_window.reset();
 }
 
-void TolvaneUI::_open_history() {
+void SideWindows::open_history() {
     {
-        auto f = game->locked();
+        auto f = game_->locked();
         if (!f->game_in_progress && !f->state) return;
     }
     if (auto open = history_window) {
-        if (root.try_call({"raise", open->window}).ok) {
-            root.try_call({"focus", "-force", open->window});
+        if (tk().try_call({"raise", open->window}).ok) {
+            tk().try_call({"focus", "-force", open->window});
             return;
         }
         if (history_window == open) history_window.reset();
     }
-    history_window = std::make_shared<HistoryWindow>(*this, game);
+    history_window = std::make_shared<HistoryWindow>(*this, game_);
+}
+
+void SideWindows::refresh_history() {
+    if (auto window = history_window) {
+        try {
+            window->update_history();
+        } catch (...) {
+            if (history_window == window) history_window.reset();
+        }
+    }
+}
+
+void SideWindows::relabel_history() {
+    if (auto window = history_window) {
+        try {
+            tk().call({"wm", "title", window->window, T("history.title")});
+            window->update_history();
+        } catch (...) {
+            // The rest of the window is already re-labelled.
+        }
+    }
+}
+
+void SideWindows::close_history() {
+    if (auto window = std::move(history_window)) {
+        history_window.reset();
+        try {
+            window->on_close();
+        } catch (...) {
+            // Forgotten all the same.
+        }
+        history_window.reset();
+    }
 }
 
 }  // namespace tolvane

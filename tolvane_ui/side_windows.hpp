@@ -17,31 +17,27 @@
 
 namespace tolvane {
 
-class TolvaneUI;
 class TkApp;
+class SideWindows;
 
-// Counters for unique window paths: a window that is gone never shares a path with a new one,
-// so a late call on an old path fails instead of touching the wrong window.
-struct SideWindows {
-    int history_windows = 0;
-    int export_dialogs = 0;
-    int stats_windows = 0;
-    std::string last_export_dialog;  // path of the latest export dialog
-    // Export dialogs still open, oldest first. Two can be open at once (the end of a game offers
-    // the export while one is up); when the newer closes, the older takes the grab back.
-    std::shared_ptr<std::vector<std::string>> open_export_dialogs =
-        std::make_shared<std::vector<std::string>>();
-    std::string last_stats_window;  // path of the latest statistics window
+// What the side windows need from the main window.
+class SideWindowHost {
+public:
+    virtual ~SideWindowHost() = default;
+    // The interpreter of the main window, whose root is the side windows' parent.
+    virtual TkApp& tk() = 0;
+    // The player's name as typed in the settings: the export dialog starts from it.
+    virtual std::string player_name() = 0;
+    // Pixel sizes are multiplied by this on dense screens (2 at 192 dpi).
+    virtual int screen_scale() = 0;
 };
-SideWindows& side_windows_of(TolvaneUI& ui);
 
 class HistoryWindow {
 public:
-    HistoryWindow(TolvaneUI& parent_ui, std::shared_ptr<TolvaneGame> game);
+    HistoryWindow(SideWindows& side, std::shared_ptr<TolvaneGame> game);
     HistoryWindow(const HistoryWindow&) = delete;
     HistoryWindow& operator=(const HistoryWindow&) = delete;
 
-    TolvaneUI* parent_ui;
     std::shared_ptr<TolvaneGame> game;
     std::string window;        // path of its top-level window
     std::string history_text;  // path of the moves label
@@ -52,8 +48,49 @@ public:
     void on_close();
 
 private:
+    SideWindows* side_;
     // Callbacks of the window hold a weak reference: they do nothing once this object is gone.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+// The side windows of one main window, and what they remember between openings.
+class SideWindows {
+public:
+    SideWindows(SideWindowHost& host, std::shared_ptr<TolvaneGame> game);
+    SideWindows(const SideWindows&) = delete;
+    SideWindows& operator=(const SideWindows&) = delete;
+
+    // Opens the history window, or raises the open one; nothing before the first game.
+    void open_history();
+    // Redraws the open history window; one that fails is forgotten.
+    void refresh_history();
+    // The open history window in the current language.
+    void relabel_history();
+    void close_history();
+    void open_export_dialog();
+    void show_stats();
+    // The help page of the current language (show_help below).
+    void show_help();
+
+    TkApp& tk() { return host_.tk(); }
+
+    // The open history window, or none.
+    std::shared_ptr<HistoryWindow> history_window;
+
+private:
+    friend class HistoryWindow;
+
+    SideWindowHost& host_;
+    std::shared_ptr<TolvaneGame> game_;
+    // Counters for unique window paths: a window that is gone never shares a path with a new
+    // one, so a late call on an old path fails instead of touching the wrong window.
+    int history_windows_ = 0;
+    int export_dialogs_ = 0;
+    int stats_windows_ = 0;
+    // Export dialogs still open, oldest first. Two can be open at once (the end of a game offers
+    // the export while one is up); when the newer closes, the older takes the grab back.
+    std::shared_ptr<std::vector<std::string>> open_export_dialogs_ =
+        std::make_shared<std::vector<std::string>>();
 };
 
 // --- Move history texts ---

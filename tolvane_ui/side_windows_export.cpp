@@ -4,14 +4,14 @@
 #include <string_view>
 
 #include "i18n.hpp"
-#include "main_window.hpp"
 #include "side_windows.hpp"
+#include "styles.hpp"
+#include "tk_layer.hpp"
 
 namespace tolvane {
 
 namespace {
 
-constexpr const char* DARK = "#2C3E50";
 constexpr const char* DEFAULT_EXPORT_NAME = "Joueur";
 
 
@@ -102,17 +102,16 @@ std::string export_initial_file(std::time_t now) {
     return "tolvane_" + std::string(buf, n) + ".txt";
 }
 
-void TolvaneUI::_export_game_dialog() {
-    SideWindows& side = side_windows_of(*this);
+void SideWindows::open_export_dialog() {
+    TkApp& root = tk();
     auto dialog = std::make_shared<ExportDialog>();
     dialog->tk = &root;
-    dialog->game = game;
-    const int serial = ++side.export_dialogs;
+    dialog->game = game_;
+    const int serial = ++export_dialogs_;
     dialog->window = ".export" + std::to_string(serial);
     dialog->name_var = "::tolvane::export_name" + std::to_string(serial);
-    side.last_export_dialog = dialog->window;
-    dialog->open_dialogs = side.open_export_dialogs;
-    side.open_export_dialogs->push_back(dialog->window);
+    dialog->open_dialogs = open_export_dialogs_;
+    open_export_dialogs_->push_back(dialog->window);
 
     const std::string& w = dialog->window;
     const std::string frame = w + ".frame";
@@ -122,9 +121,9 @@ void TolvaneUI::_export_game_dialog() {
     const std::string cancel = buttons + ".cancel";
     const std::string ok = buttons + ".export";
 
-    root.set_var(dialog->name_var, root.get_var(player_name_var));
+    root.set_var(dialog->name_var, host_.player_name());
 
-    root.call({"toplevel", w, "-background", DARK});
+    root.call({"toplevel", w, "-background", style::DARK});
     root.call({"wm", "title", w, T("export.title")});
     root.call({"wm", "geometry", w, "380x150"});
     root.call({"wm", "resizable", w, 0, 0});

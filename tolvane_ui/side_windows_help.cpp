@@ -7,7 +7,6 @@
 
 #include "i18n.hpp"
 #include "locations.hpp"
-#include "main_window.hpp"
 #include "side_windows.hpp"
 #include "spawn.hpp"
 #include "tk_layer.hpp"
@@ -64,6 +63,6 @@ void show_help(TkApp& tk) {
     open_in_browser("file://" + path);
 }
 
-void TolvaneUI::_show_help() { show_help(root); }
+void SideWindows::show_help() { tolvane::show_help(tk()); }
 
 }  // namespace tolvane

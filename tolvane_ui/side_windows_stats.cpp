@@ -7,7 +7,7 @@
 
 #include "analyzer.hpp"
 #include "i18n.hpp"
-#include "main_window.hpp"
+#include "tk_layer.hpp"
 #include "side_windows.hpp"
 
 namespace tolvane {
@@ -132,12 +132,11 @@ std::string show_stats_window(TkApp& tk, const KnowledgeBase* kb, const std::str
     return w;
 }
 
-void TolvaneUI::_show_ai_stats() {
-    SideWindows& side = side_windows_of(*this);
-    const std::string path = ".stats" + std::to_string(++side.stats_windows);
+void SideWindows::show_stats() {
+    const std::string path = ".stats" + std::to_string(++stats_windows_);
     const KnowledgeBase* kb =
         TolvaneGame::_analyzer != nullptr ? &TolvaneGame::_analyzer->knowledge : nullptr;
-    side.last_stats_window = show_stats_window(root, kb, path);
+    show_stats_window(tk(), kb, path);
 }
 
 }  // namespace tolvane

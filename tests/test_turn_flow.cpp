@@ -1,0 +1,417 @@
+// The turn flow without a window: a clock the test moves, workers the test runs, answers the
+// test delivers, and a view that records what it was asked to show.
+#include "turn_flow.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analyzer.hpp"
+#include "i18n.hpp"
+#include "knowledge_base.hpp"
+#include "test_analyzer_support.hpp"
+#include "test_game_support.hpp"
+
+namespace tolvane {
+namespace {
+
+using testing_ai::ScriptedEngine;
+
+// Unscripted positions get the first tree move: after 1, the smallest dead prime.
+ScriptedEngine* const engine = new ScriptedEngine();
+
+class ScriptedAnalyzerEnvironment : public testing_game::BasesEnvironment {
+public:
+    void SetUp() override {
+        BasesEnvironment::SetUp();
+        TolvaneGame::_kb = new KnowledgeBase(knowledge_dir());
+        TolvaneGame::_analyzer = new ContinuousAnalyzer(*TolvaneGame::_kb, engine->fn());
+    }
+    void TearDown() override {
+        engine->release_all();
+        BasesEnvironment::TearDown();
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new ScriptedAnalyzerEnvironment());
+
+// Timers that run when the test moves the clock, in the order they fall due.
+class FakeClock {
+public:
+    void after(int ms, std::function<void()> fn) {
+        timers_.push_back({now_ + ms, serial_++, std::move(fn)});
+    }
+    // Moves the clock `ms` forward, running every timer that falls due on the way (also those
+    // set meanwhile).
+    void advance(int ms) {
+        const long target = now_ + ms;
+        for (;;) {
+            auto next = timers_.end();
+            for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+                if (it->due <= target &&
+                    (next == timers_.end() || it->due < next->due ||
+                     (it->due == next->due && it->serial < next->serial))) {
+                    next = it;
+                }
+            }
+            if (next == timers_.end()) break;
+            now_ = next->due;
+            std::function<void()> fn = std::move(next->fn);
+            timers_.erase(next);
+            fn();
+        }
+        now_ = target;
+    }
+    std::size_t pending() const { return timers_.size(); }
+
+private:
+    struct Timer {
+        long due;
+        long serial;
+        std::function<void()> fn;
+    };
+    long now_ = 0;
+    long serial_ = 0;
+    std::vector<Timer> timers_;
+};
+
+// Records what the flow shows; answers its questions from a script ("no" when it runs out).
+class RecordingView : public TurnView {
+public:
+    void show_position() override { calls.push_back("position"); }
+    void show_computer_thinking() override {
+        calls.push_back("thinking");
+        if (while_thinking) while_thinking();
+    }
+    bool ask_yes_no(const std::string& title, const std::string&) override {
+        calls.push_back("ask " + title);
+        if (on_question) {
+            if (auto answer = on_question(title)) return *answer;
+        }
+        if (answers.empty()) return false;
+        const bool yes = answers.front();
+        answers.pop_front();
+        return yes;
+    }
+    void open_export_dialog() override { calls.push_back("export"); }
+    void remove_board() override { calls.push_back("remove board"); }
+    void close_history() override { calls.push_back("close history"); }
+
+    std::size_t count(const std::string& call) const {
+        return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));
+    }
+
+    std::vector<std::string> calls;
+    std::deque<bool> answers;
+    // Runs inside the thinking display, where the window lets events through.
+    std::function<void()> while_thinking;
+    // Answers a question itself (events running while it is open) when it returns a value.
+    std::function<std::optional<bool>(const std::string& title)> on_question;
+};
+
+// Public: the table-driven cases below run as lambdas on the fixture.
+class TurnFlowTest : public ::testing::Test {
+public:
+    // `first` opens the first game: the controller flips its starter at every new game.
+    void make(Player first) {
+        game = std::make_shared<TolvaneGame>(20, 0.3, "Camille", other(first));
+        TurnDrivers drivers;
+        drivers.after = [this](int ms, std::function<void()> fn) { clock.after(ms, std::move(fn)); };
+        drivers.start_worker = [this](std::function<void()> body) {
+            workers.push_back(std::move(body));
+        };
+        drivers.post = [this](std::function<void()> fn) { posted.push_back(std::move(fn)); };
+        flow = std::make_unique<TurnFlow>(game, view, std::move(drivers));
+    }
+
+    static Player other(Player p) { return p == Player::HUMAN ? Player::IA : Player::HUMAN; }
+
+    // Runs the oldest worker (on this thread: it waits for the analyser), then what it posted.
+    void run_worker() {
+        ASSERT_FALSE(workers.empty());
+        std::function<void()> body = std::move(workers.front());
+        workers.pop_front();
+        body();
+        deliver();
+    }
+    void deliver() {
+        while (!posted.empty()) {
+            std::function<void()> fn = std::move(posted.front());
+            posted.pop_front();
+            fn();
+        }
+    }
+
+    // A running game at `moves`, `to_move` to play, opened by `first`.
+    void set_position(std::vector<int> moves, Player first, Player to_move) {
+        auto f = game->locked();
+        f->first_player = first;
+        f->state = GameState(std::move(moves), 20, to_move);
+        f->game_in_progress = true;
+        ++f->game_number;
+    }
+
+    GameFields fields() { return game->snapshot(); }
+    std::size_t moves_played() { return fields().state->moves().size(); }
+
+    static std::string T(const char* key) { return i18n().get(key); }
+
+    FakeClock clock;
+    RecordingView view;
+    std::deque<std::function<void()>> workers;
+    std::deque<std::function<void()>> posted;
+    std::shared_ptr<TolvaneGame> game;
+    std::unique_ptr<TurnFlow> flow;
+};
+
+TEST_F(TurnFlowTest, TheComputerOpensAfterItsDelayAndTheHumanAnswers) {
+    make(Player::IA);
+    ASSERT_TRUE(flow->start_game());
+    EXPECT_FALSE(flow->start_game());  // not while a game runs
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"position"}));
+    clock.advance(AI_OPENING_DELAY_MS - 1);
+    EXPECT_TRUE(workers.empty());
+    clock.advance(1);
+    EXPECT_EQ(view.calls.back(), "thinking");
+    ASSERT_EQ(workers.size(), 1u);
+    run_worker();
+    ASSERT_EQ(moves_played(), 1u);
+    EXPECT_EQ(fields().state->moves()[0] % 2, 0);
+    EXPECT_EQ(view.calls.back(), "position");
+
+    // An illegal number and a number on the computer's turn are ignored.
+    const std::size_t shown = view.calls.size();
+    flow->human_move(19);
+    EXPECT_EQ(moves_played(), 1u);
+    const int reply = fields().state->get_all_legal_moves().front();
+    flow->human_move(reply);
+    EXPECT_EQ(moves_played(), 2u);
+    flow->human_move(fields().state->get_all_legal_moves().front());
+    EXPECT_EQ(moves_played(), 2u);
+    EXPECT_EQ(view.calls.size(), shown + 1);
+    clock.advance(AFTER_HUMAN_MOVE_DELAY_MS - 1);
+    EXPECT_TRUE(workers.empty());
+    clock.advance(1);
+    ASSERT_EQ(workers.size(), 1u);
+    run_worker();
+    EXPECT_EQ(moves_played(), 3u);
+}
+
+// The result question comes exactly 500 + 1500 ms after the finishing move, whoever made it;
+// "yes" opens the export, and the board goes once the question is answered.
+TEST_F(TurnFlowTest, TheEndOfAGameWaitsForItsDelaysThenAsks) {
+    struct Case {
+        const char* name;
+        std::vector<int> moves;
+        Player to_move;
+        bool export_yes;
+    };
+    for (const Case& c : {Case{"human wins with 11", {14, 7, 1}, Player::HUMAN, false},
+                          Case{"computer wins with 11", {2, 1}, Player::IA, true}}) {
+        SCOPED_TRACE(c.name);
+        view = RecordingView();
+        make(Player::HUMAN);
+        set_position(c.moves, Player::IA, c.to_move);
+        const bool human_wins = c.to_move == Player::HUMAN;
+        if (human_wins) {
+            flow->human_move(11);
+        } else {
+            flow->computer_turn(fields().game_number);
+            run_worker();
+        }
+        ASSERT_FALSE(fields().game_in_progress);
+        EXPECT_EQ(human_wins ? fields().score.human : fields().score.ia, 1);
+        view.answers = {c.export_yes};
+        clock.advance(500 + RESULT_PAUSE_MS - 1);
+        const std::string title = T(human_wins ? "victory.title" : "defeat.title");
+        EXPECT_EQ(view.count("ask " + title), 0u);
+        clock.advance(1);
+        ASSERT_EQ(view.count("ask " + title), 1u);
+        std::vector<std::string> tail(view.calls.end() - (c.export_yes ? 4 : 3), view.calls.end());
+        std::vector<std::string> expected{"ask " + title};
+        if (c.export_yes) expected.push_back("export");
+        expected.push_back("remove board");
+        expected.push_back("close history");
+        EXPECT_EQ(tail, expected);
+        EXPECT_EQ(clock.pending(), 0u);
+        EXPECT_TRUE(workers.empty());
+    }
+}
+
+// Timers, workers and answers carry their game's number: once the game is resigned or
+// replaced they do nothing, and never act on the next game.
+TEST_F(TurnFlowTest, WhatOutlivesItsGameDoesNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(TurnFlowTest&)> run;
+    };
+    const auto resign = [](TurnFlowTest& t) {
+        t.view.answers = {true, false};
+        t.flow->resign();
+    };
+    const std::vector<Case> cases = {
+        {"the opening timer of a resigned game",
+         [&](TurnFlowTest& t) {
+             t.make(Player::IA);
+             t.flow->start_game();
+             resign(t);
+             t.flow->start_game();  // the human opens this one
+             t.clock.advance(AI_OPENING_DELAY_MS);
+             EXPECT_TRUE(t.workers.empty());
+             EXPECT_EQ(t.fields().state->current_player(), Player::HUMAN);
+         }},
+        {"a worker that runs after its game was resigned, when the computer opens the next",
+         [&](TurnFlowTest& t) {
+             t.make(Player::HUMAN);
+             t.flow->start_game();
+             t.flow->human_move(2);
+             t.clock.advance(AFTER_HUMAN_MOVE_DELAY_MS);
+             ASSERT_EQ(t.workers.size(), 1u);
+             resign(t);
+             t.flow->start_game();  // the computer opens this one
+             t.run_worker();        // the old worker: asks nothing, plays nothing
+             EXPECT_TRUE(t.fields().state->moves().empty());
+             t.clock.advance(AI_OPENING_DELAY_MS);
+             t.run_worker();
+             EXPECT_EQ(t.moves_played(), 1u);
+         }},
+        {"a worker that runs after its game was resigned asks the analyser nothing",
+         [&](TurnFlowTest& t) {
+             t.make(Player::IA);
+             t.flow->start_game();
+             t.clock.advance(AI_OPENING_DELAY_MS);
+             ASSERT_EQ(t.workers.size(), 1u);
+             resign(t);
+             const std::uint64_t asked = TolvaneGame::_analyzer->requests_posted();
+             t.run_worker();
+             EXPECT_EQ(TolvaneGame::_analyzer->requests_posted(), asked);
+             EXPECT_TRUE(t.fields().state->moves().empty());
+         }},
+        {"an answer that arrives after a new game started",
+         [&](TurnFlowTest& t) {
+             t.make(Player::IA);
+             t.flow->start_game();
+             t.clock.advance(AI_OPENING_DELAY_MS);
+             ASSERT_EQ(t.workers.size(), 1u);
+             std::function<void()> body = std::move(t.workers.front());
+             t.workers.pop_front();
+             body();  // answered while the game still runs
+             resign(t);
+             t.flow->start_game();
+             const std::size_t shown = t.view.calls.size();
+             t.deliver();
+             EXPECT_TRUE(t.fields().state->moves().empty());
+             EXPECT_EQ(t.view.calls.size(), shown);
+         }},
+        {"the result question of a game followed by a new one",
+         [&](TurnFlowTest& t) {
+             t.make(Player::HUMAN);
+             t.set_position({14, 7, 1}, Player::IA, Player::HUMAN);
+             t.flow->human_move(11);
+             t.clock.advance(AFTER_HUMAN_MOVE_DELAY_MS);
+             t.flow->start_game();
+             t.clock.advance(RESULT_PAUSE_MS);
+             EXPECT_EQ(t.view.count("ask " + T("victory.title")), 0u);
+             EXPECT_EQ(t.view.count("remove board"), 0u);
+             EXPECT_TRUE(t.fields().game_in_progress);
+         }},
+        {"a turn whose game is resigned while the thinking line is drawn",
+         [&](TurnFlowTest& t) {
+             t.make(Player::IA);
+             t.flow->start_game();
+             t.view.while_thinking = [&t] {
+                 t.view.while_thinking = nullptr;
+                 t.view.answers = {true, false};
+                 t.flow->resign();
+             };
+             t.clock.advance(AI_OPENING_DELAY_MS);
+             EXPECT_TRUE(t.workers.empty());
+         }},
+        {"timers and answers of a flow that is gone",
+         [&](TurnFlowTest& t) {
+             t.make(Player::IA);
+             t.flow->start_game();
+             t.clock.advance(AI_OPENING_DELAY_MS);
+             ASSERT_EQ(t.workers.size(), 1u);
+             std::function<void()> body = std::move(t.workers.front());
+             t.workers.pop_front();
+             body();
+             t.flow.reset();
+             const std::size_t shown = t.view.calls.size();
+             t.deliver();
+             EXPECT_EQ(t.view.calls.size(), shown);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view = RecordingView();
+        workers.clear();
+        posted.clear();
+        clock = FakeClock();
+        c.run(*this);
+    }
+}
+
+// The computer's finishing move may arrive while the resignation question is open: the game
+// is counted once, for the move, and its own result question still follows.
+TEST_F(TurnFlowTest, AResignationConfirmedAfterTheFinishingMoveCountsOnce) {
+    make(Player::HUMAN);
+    set_position({2, 1}, Player::IA, Player::IA);
+    flow->computer_turn(fields().game_number);
+    ASSERT_EQ(workers.size(), 1u);
+    view.on_question = [this](const std::string& title) -> std::optional<bool> {
+        if (title != T("resign.title")) return std::nullopt;
+        run_worker();
+        return true;
+    };
+    flow->resign();
+    EXPECT_EQ(fields().score.ia, 1);
+    EXPECT_EQ(fields().score.human, 0);
+    EXPECT_EQ(moves_played(), 3u);
+    EXPECT_EQ(view.count("ask " + T("defeat.title")), 0u);
+    clock.advance(AFTER_AI_MOVE_DELAY_MS + RESULT_PAUSE_MS);
+    EXPECT_EQ(view.count("ask " + T("defeat.title")), 1u);
+    EXPECT_EQ(fields().score.ia, 1);
+}
+
+TEST_F(TurnFlowTest, ResignationAsksTwiceAndCountsForTheComputer) {
+    struct Case {
+        std::deque<bool> answers;
+        bool counted;
+        std::vector<std::string> after_question;
+    };
+    for (const Case& c :
+         {Case{{false}, false, {}},
+          Case{{true, false}, true, {"position", "ask " + T("defeat.title"), "close history"}},
+          Case{{true, true},
+               true,
+               {"position", "ask " + T("defeat.title"), "export", "close history"}}}) {
+        SCOPED_TRACE(::testing::PrintToString(c.answers));
+        view = RecordingView();
+        make(Player::HUMAN);
+        flow->start_game();
+        view.calls.clear();
+        view.answers = c.answers;
+        flow->resign();
+        EXPECT_EQ(fields().game_in_progress, !c.counted);
+        EXPECT_EQ(fields().score.ia, c.counted ? 1 : 0);
+        std::vector<std::string> expected{"ask " + T("resign.title")};
+        expected.insert(expected.end(), c.after_question.begin(), c.after_question.end());
+        EXPECT_EQ(view.calls, expected);
+        EXPECT_EQ(clock.pending(), 0u);
+    }
+    // Without a running game there is nothing to resign.
+    view = RecordingView();
+    flow->resign();
+    EXPECT_TRUE(view.calls.empty());
+}
+
+}  // namespace
+}  // namespace tolvane

@@ -1,0 +1,29 @@
+#pragma once
+
+// The look of the windows: the palette and the ttk styles, defined once on the interpreter.
+
+namespace tolvane {
+
+class TkApp;
+
+namespace style {
+
+inline constexpr const char* DARK = "#2C3E50";   // window backgrounds
+inline constexpr const char* PANEL = "#34495E";  // score and history panels
+inline constexpr const char* LIGHT = "#ECF0F1";  // text on dark
+inline constexpr const char* MUTED = "#95A5A6";  // secondary text, played numbers
+inline constexpr const char* ORANGE = "#FF8C00";  // playable numbers in beginner mode
+inline constexpr const char* ORANGE_ACTIVE = "#FFA500";
+
+// The font sizes of the board buttons' styles.
+inline constexpr int MIN_BOARD_FONT = 6;
+inline constexpr int MAX_BOARD_FONT = 12;
+
+// Selects the "clam" theme and defines every style of the windows: Game.TFrame, Title.TLabel,
+// Info.TLabel, Score.TLabel, History.TLabel, and the board buttons Number<f>, Played<f> and
+// Playable<f>.TButton for each font size, with their Tight. and Tightest. variants. Pixel sizes
+// are multiplied by `pixel_scale`.
+void define_styles(TkApp& tk, int pixel_scale);
+
+}  // namespace style
+}  // namespace tolvane
