@@ -42,6 +42,10 @@ protected:
     void show_window() {
         tk->call({"wm", "withdraw", "."});
         start_ui();
+        // Pictures for the documentation are in English.
+        if (getenv("TOLVANE_DESKTOP_SHOTS") != nullptr) {
+            choose(ui->lang_combo, ui->lang_var, language_name("en"));
+        }
         centre_window(*tk);
         ASSERT_TRUE(pump_until([this] { return mapped("."); }, 5000));
         settle();
@@ -169,6 +173,7 @@ TEST_F(Desktop, EveryNumberOfEveryBoardLiesInsideTheScreen) {
         ASSERT_FALSE(fields().game_in_progress);
         ASSERT_EQ(ui->buttons.size(), static_cast<std::size_t>(n));
         expect_inside(screen, "board " + std::to_string(n) + " between games");
+        if (n == 100 && screen.width == 1366) shoot("board100-1366x768-between-games.png");
         if (roomy) {
             EXPECT_EQ(ui->board_squeeze, 0);
         }
@@ -261,6 +266,18 @@ TEST_F(Desktop, AWholeGameOnBoard20WithTheKeyboardOnly) {
     const std::string title = calls_of("tk_messageBox").back().option("-title");
     EXPECT_TRUE(title == T("victory.title") || title == T("defeat.title")) << title;
     EXPECT_EQ(fields().score.ia + fields().score.human, 1);
+
+    // The other shortcuts: the history of the game just played, then the menu's help and quit
+    // through Tk's menu bar traversal.
+    ASSERT_TRUE(pump_until([this] { return ui->buttons.empty(); }, 5000));  // board torn down
+    keys({"alt+" + T("shortcut.history")});
+    EXPECT_NE(ui->history_window, nullptr);
+    tk->call({"focus", "-force", "."});
+    pump(50);
+    keys({"alt+" + T("shortcut.help")});
+    EXPECT_FALSE(calls_of("open_external").empty()) << "Alt+" << T("shortcut.help");
+    keys({"alt+" + T("shortcut.quit")});
+    EXPECT_TRUE(tk->quit_requested()) << "Alt+" << T("shortcut.quit");
 }
 
 // Tk's own message boxes, with their real buttons, in the game's language.

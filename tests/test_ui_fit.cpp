@@ -172,8 +172,8 @@ TEST(UnderlineIndex, CountsCharactersNotBytes) {
 }
 
 // Every language has the six shortcut letters, each in its label and none used twice: Alt and
-// a letter must mean one thing.
-TEST(ShortcutTexts, EveryLanguageHasDistinctLettersFoundInTheirLabels) {
+// a letter must mean one thing. Its help page lists them.
+TEST(ShortcutTexts, EveryLanguageHasDistinctLettersFoundInTheirLabelsAndItsHelpPage) {
     const std::pair<const char*, const char*> pairs[] = {
         {"shortcut.new_game", "button.new_game"}, {"shortcut.resign", "button.resign"},
         {"shortcut.history", "button.history"},   {"shortcut.help", "menu.help"},
@@ -183,6 +183,9 @@ TEST(ShortcutTexts, EveryLanguageHasDistinctLettersFoundInTheirLabels) {
         const auto texts = nlohmann::json::parse(test_support::read_file(
             std::filesystem::path(TOLVANE_TEST_RESOURCE_BASE) / "locales" /
             (std::string(code) + ".json")));
+        const std::string help = test_support::read_file(
+            std::filesystem::path(TOLVANE_TEST_RESOURCE_BASE) / "locales" /
+            ("help_" + std::string(code) + ".html"));
         std::set<std::string> letters;
         for (const auto& [key, label] : pairs) {
             const std::string letter = texts.value(key, "");
@@ -190,6 +193,10 @@ TEST(ShortcutTexts, EveryLanguageHasDistinctLettersFoundInTheirLabels) {
             EXPECT_TRUE(letter[0] >= 'a' && letter[0] <= 'z') << key << ": " << letter;
             EXPECT_GE(underline_index(texts.value(label, ""), letter), 0) << key;
             EXPECT_TRUE(letters.insert(letter).second) << key << " repeats " << letter;
+            const std::string listed = "<kbd>Alt</kbd>+<kbd>" +
+                                       std::string(1, static_cast<char>(letter[0] - 'a' + 'A')) +
+                                       "</kbd>";
+            EXPECT_NE(help.find(listed), std::string::npos) << key << ": " << listed;
         }
     }
 }

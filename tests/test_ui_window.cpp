@@ -557,6 +557,146 @@ TEST_F(MainWindow, BeginnerSwitchAfterAResignationChangesTheBoardLeftOnScreen) {
     EXPECT_TRUE(instate(ui->buttons[0], "!disabled"));
 }
 
+// Digits and Return, as the key bindings hand them over: the typed number goes through its
+// button like a click, so the turn flow's checks and beginner mode apply to it.
+TEST_F(MainWindow, TypedNumbersPlayThroughTheirButtons) {
+    struct Case {
+        const char* name;
+        std::vector<int> before;  // the position, the player to move
+        bool beginner;
+        std::vector<int> digits;
+        std::vector<int> after;
+    };
+    const std::vector<Case> cases = {
+        {"an even opening", {}, false, {1, 2}, {12}},
+        {"three digits, past the board", {}, false, {1, 0, 0}, {}},
+        {"an odd opening is refused", {}, false, {3}, {}},
+        {"a number past the board", {}, false, {2, 5}, {}},
+        {"a divisor of the last move", {12, 6}, false, {3}, {12, 6, 3}},
+        {"a played number", {12, 6}, false, {1, 2}, {12, 6}},
+        {"beginner mode: a number not playable now", {12, 6}, true, {5}, {12, 6}},
+        {"beginner mode: a playable number", {12, 6}, true, {1, 8}, {12, 6, 18}},
+    };
+    start_ui();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tk->set_var(ui->beginner_mode_var, c.beginner ? "1" : "0");
+        if (ui->buttons.empty()) start_human_game();
+        set_position(c.before, Player::HUMAN, Player::HUMAN);
+        std::string shown;
+        for (int d : c.digits) {
+            shown += std::to_string(d);
+            ui->_on_digit(".", d);
+        }
+        EXPECT_EQ(text(ui->turn_label), T("game.your_turn") + "   \u2328 " + shown);
+        ui->_on_return(".", "<KeyPress-Return>");
+        EXPECT_EQ(fields().state->moves(), c.after);
+        // Whatever became of it, the digits are gone.
+        EXPECT_EQ(text(ui->turn_label).find("\u2328"), std::string::npos);
+    }
+}
+
+TEST_F(MainWindow, TypedDigitsAreClearedOrIgnored) {
+    start_ui();
+    start_human_game();
+    ui->typed_number_pause_ms = 30;
+    ui->_on_digit(".", 4);
+    EXPECT_NE(text(ui->turn_label).find("\u2328 4"), std::string::npos);
+    ui->_clear_typed_number();  // Escape
+    EXPECT_EQ(text(ui->turn_label), T("game.your_turn"));
+    ui->_on_return(".", "<KeyPress-Return>");
+    EXPECT_TRUE(fields().state->moves().empty());
+
+    // A pause clears what was typed, on screen too.
+    ui->_on_digit(".", 4);
+    ASSERT_TRUE(pump_until([this] { return text(ui->turn_label) == T("game.your_turn"); }, 2000));
+    ui->_on_return(".", "<KeyPress-Return>");
+    EXPECT_TRUE(fields().state->moves().empty());
+
+    // Digits typed into a field are the field's.
+    ui->_on_digit(ui->player_entry, 4);
+    EXPECT_EQ(text(ui->turn_label), T("game.your_turn"));
+
+    // Nothing is typed while the computer is to move.
+    set_position({4}, Player::HUMAN, Player::IA);
+    ui->_on_digit(".", 2);
+    EXPECT_EQ(text(ui->turn_label), T("game.ai_thinking"));
+    ui->_on_return(".", "<KeyPress-Return>");
+    EXPECT_EQ(fields().state->moves(), std::vector<int>{4});
+}
+
+// Return presses the focused button, unless its window gives Return a meaning of its own.
+TEST_F(MainWindow, ReturnPressesTheFocusedButton) {
+    start_ui();
+    tk->call({"toplevel", ".own"});
+    tk->call({"bind", ".own", "<Return>", Word::list({"set", "::own", "1"})});
+    tk->call({"toplevel", ".plain"});
+    for (const std::string top : {".own", ".plain"}) {
+        tk->call({"ttk::button", top + ".b", "-command", Word::list({"lappend", "::pressed", top})});
+    }
+    tk->call({"ttk::button", ".plain.off", "-state", "disabled", "-command",
+              Word::list({"lappend", "::pressed", "off"})});
+    tk->call({"ttk::checkbutton", ".plain.check", "-variable", "::checked"});
+    tk->set_var("::pressed", "");
+    // Return generated for the keypad's Enter goes where keys go: to the focus.
+    tk->call({"pack", ".own.b"});
+    tk->update();
+    tk->call({"focus", "-force", ".own.b"});
+    tk->update();
+    for (const char* sequence : {"<KeyPress-Return>", "<KeyPress-KP_Enter>"}) {
+        ui->_on_return(".own.b", sequence);  // the window's own Return runs instead
+        ui->_on_return(".plain.b", sequence);
+        ui->_on_return(".plain.off", sequence);
+    }
+    EXPECT_EQ(tk->get_var("::pressed"), ".plain .plain");
+    EXPECT_EQ(tk->get_var("::own"), "1");
+    ui->_on_return(".plain.check", "<KeyPress-Return>");
+    EXPECT_EQ(tk->get_var("::checked"), "1");
+    // The main window's buttons alike.
+    ui->_on_return(ui->new_game_button, "<KeyPress-Return>");
+    EXPECT_TRUE(fields().game_in_progress);
+    // The bindings are there for every window of the program.
+    EXPECT_FALSE(tk->call({"bind", "all", "<KeyPress-Return>"}).empty());
+    EXPECT_FALSE(tk->call({"bind", "all", "<KeyPress-KP_Enter>"}).empty());
+}
+
+// The Alt shortcuts follow the language: underlined letters and bindings, the old ones gone.
+TEST_F(MainWindow, ShortcutsFollowTheLanguage) {
+    start_ui();
+    struct Case {
+        const char* code;
+        std::string new_game, resign, history;
+    };
+    for (const Case& c : {Case{"fr", "n", "a", "h"}, Case{"en", "n", "r", "i"},
+                          Case{"de", "n", "a", "v"}, Case{"fr", "n", "a", "h"}}) {
+        SCOPED_TRACE(c.code);
+        choose(ui->lang_combo, ui->lang_var, language_name(c.code));
+        const std::pair<std::string, std::string> buttons[] = {
+            {ui->new_game_button, c.new_game}, {ui->resign_button, c.resign},
+            {ui->history_button, c.history}};
+        for (const auto& [button, letter] : buttons) {
+            EXPECT_EQ(cget(button, "-underline"), std::to_string(underline_index(text(button), letter)))
+                << button;
+            EXPECT_NE(cget(button, "-underline"), "-1") << button;
+            EXPECT_FALSE(tk->call({"bind", ".", "<Alt-KeyPress-" + letter + ">"}).empty()) << letter;
+        }
+        const std::string other = std::string(c.code) == "en" ? "a" : "r";
+        EXPECT_EQ(tk->call({"bind", ".", "<Alt-KeyPress-" + other + ">"}), "") << other;
+        const std::string menu = ui->menu_bar;
+        const char* keys[][2] = {{"menu.help", "shortcut.help"},
+                                 {"menu.ai_stats", "shortcut.ai_stats"},
+                                 {"menu.quit", "shortcut.quit"}};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(tk->call({menu, "entrycget", i, "-underline"}),
+                      std::to_string(underline_index(T(keys[i][0]), T(keys[i][1]))));
+        }
+    }
+    // A disabled button ignores its shortcut as it ignores a click.
+    tk->call({"event", "generate", ".", "<Alt-KeyPress-a>"});
+    EXPECT_FALSE(fields().game_in_progress);
+    EXPECT_TRUE(calls_of("tk_messageBox").empty());
+}
+
 // Last in this file: it stops the analyser of the process.
 TEST_F(MainWindow, ClosingTheWindowEndsTheLoop) {
     start_ui();

@@ -272,8 +272,16 @@ void TolvaneUI::_on_return(const std::string& widget, const std::string& sequenc
     if (top == "." && _play_typed_number()) return;
     // A window that gives the key a meaning of its own (a message box's default button, the
     // export dialog's name field) keeps it.
-    if (!root.call({"bind", widget, sequence}).empty()) return;
-    if (top != widget && !root.call({"bind", top, sequence}).empty()) return;
+    auto own = [this, &widget, &top](const char* key) {
+        return !root.call({"bind", widget, key}).empty() ||
+               (top != widget && !root.call({"bind", top, key}).empty());
+    };
+    if (own(sequence.c_str())) return;
+    if (sequence != "<KeyPress-Return>" && own("<KeyPress-Return>")) {
+        // The keypad's Enter means what Return means there.
+        root.call({"event", "generate", widget, "<KeyPress-Return>"});
+        return;
+    }
     const std::string cls = root.call({"winfo", "class", widget});
     if (cls == "TButton" || cls == "TCheckbutton") root.call({"ttk::button::activate", widget});
 }
