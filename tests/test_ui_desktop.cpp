@@ -271,7 +271,7 @@ TEST_F(Desktop, AWholeGameOnBoard20WithTheKeyboardOnly) {
     // through Tk's menu bar traversal.
     ASSERT_TRUE(pump_until([this] { return ui->buttons.empty(); }, 5000));  // board torn down
     keys({"alt+" + T("shortcut.history")});
-    EXPECT_NE(ui->history_window, nullptr);
+    EXPECT_NE(ui->side_windows->history_window, nullptr);
     tk->call({"focus", "-force", "."});
     pump(50);
     keys({"alt+" + T("shortcut.help")});
