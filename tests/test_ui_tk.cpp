@@ -1,6 +1,7 @@
 // The Tk layer: words reach Tcl literally, strings cross the boundary exactly, callbacks and
 // timers live as long as they should, and closures posted from other threads run in order.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -279,6 +280,34 @@ TEST_F(TkLayer, QuitEndsTheLoopAndKeepsTheWindow) {
     EXPECT_TRUE(tk->quit_requested());
     EXPECT_TRUE(tk->root_exists());
     EXPECT_FALSE(tk->exit_code().has_value());
+}
+
+TEST_F(TkLayer, WatchedSignalsRunTheirHandlerOnTheUiThreadAndAreRestoredAfterwards) {
+    const std::vector<int> watched = {SIGINT, SIGTERM, SIGHUP};
+    std::vector<int> seen;
+    std::vector<bool> on_ui_thread;
+    const std::thread::id ui_thread = std::this_thread::get_id();
+    tk->on_signals(watched, [&](int sig) {
+        seen.push_back(sig);
+        on_ui_thread.push_back(std::this_thread::get_id() == ui_thread);
+        if (seen.size() == watched.size()) tk->quit();
+    });
+    // From this thread and from another one: the process is not ended, the loop is told.
+    ::raise(SIGINT);
+    std::thread([] { ::kill(::getpid(), SIGTERM); }).join();
+    ::raise(SIGHUP);
+    tk->after(5000, [&] { tk->quit(); });  // a missing signal must not hang the test
+    tk->run();
+    EXPECT_EQ(seen, watched);
+    EXPECT_EQ(on_ui_thread, std::vector<bool>(watched.size(), true));
+
+    tk.reset();
+    for (int sig : watched) {
+        struct sigaction now {};
+        ASSERT_EQ(::sigaction(sig, nullptr, &now), 0);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << sig;
+    }
+    tk = std::make_unique<TkApp>();  // for the fixture's tear-down
 }
 
 TEST_F(TkLayer, DialogsGoThroughTheReplaceableCommands) {

@@ -59,11 +59,6 @@ TEST_F(MainWindow, WidgetTreeAndMenu) {
         EXPECT_EQ(tk->call({menu, "type", i}), "command");
         EXPECT_EQ(tk->call({menu, "entrycget", i, "-label"}), T(keys[i]));
     }
-    // Quit ends the loop only.
-    tk->call({menu, "invoke", 2});
-    EXPECT_TRUE(tk->quit_requested());
-    EXPECT_TRUE(tk->root_exists());
-
     // The information sign explains beginner mode.
     tk->call({"event", "generate", ui->beginner_info, "<Button-1>"});
     ASSERT_EQ(calls_of("tk_messageBox").size(), 1u);
@@ -698,12 +693,37 @@ TEST_F(MainWindow, ShortcutsFollowTheLanguage) {
 }
 
 // Last in this file: it stops the analyser of the process.
-TEST_F(MainWindow, ClosingTheWindowEndsTheLoop) {
-    start_ui();
-    tk->after(0, [this] { ui->on_closing(); });
-    tk->run();
-    EXPECT_FALSE(tk->root_exists());
-    EXPECT_FALSE(tk->quit_requested());
+TEST_F(MainWindow, ClosingTheWindowOrQuittingSavesWhatWasLearnedAndEndsTheLoop) {
+    const struct {
+        const char* name;
+        bool menu;  // the Quit entry of the menu bar, else the window manager's close
+    } ways[] = {{"window close", false}, {"Quit menu", true}};
+    int move = 2;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        if (ui) {
+            restart();
+        } else {
+            start_ui();
+        }
+        // A position learned since the last save: only the stop's save can put it on disk.
+        TolvaneGame::_kb->update(30, {move}, "win", 1.0, 0);
+        tk->after(0, [&] {
+            if (way.menu) {
+                tk->call({ui->menu_bar, "invoke", 2});
+            } else {
+                ui->on_closing();
+            }
+        });
+        tk->run();
+        EXPECT_FALSE(tk->root_exists());
+        EXPECT_FALSE(tk->quit_requested());
+        ::testing::internal::CaptureStdout();
+        const KnowledgeBase on_disk(user_data_path("knowledge"));
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(on_disk.get(30, {move}).has_value());
+        move += 2;
+    }
 }
 
 }  // namespace

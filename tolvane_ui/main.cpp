@@ -1,5 +1,6 @@
 // Tolvane-U: the number game against the computer.
 
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -28,6 +29,8 @@ int main(int /*argc*/, char** argv) {
             centre_window(tk);
             tk.call({"wm", "protocol", ".", "WM_DELETE_WINDOW",
                      Word::list({tk.command([&ui] { ui.on_closing(); })})});
+            // Interrupted, terminated or logged out: the same stop-and-save as a close.
+            tk.on_signals({SIGINT, SIGTERM, SIGHUP}, [&ui](int) { ui.on_closing(); });
             tk.run();
         }
         set_i18n_warning_hook({});

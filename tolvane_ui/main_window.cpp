@@ -563,7 +563,7 @@ void TolvaneUI::on_closing() {
     if (root.root_exists()) root.call({"destroy", "."});
 }
 
-void TolvaneUI::quit() { root.quit(); }
+void TolvaneUI::quit() { on_closing(); }
 
 void centre_window(TkApp& tk) {
     tk.call({"wm", "withdraw", "."});

@@ -118,7 +118,8 @@ public:
 
     // Close request of the window manager: stops the analyser, then destroys the window.
     void on_closing();
-    // The menu's quit command: ends the event loop only.
+    // The menu's quit command: stops the analyser, which saves what it learned, and closes
+    // the window, as closing the window does.
     void quit();
 
     // Side windows.

@@ -1,10 +1,13 @@
 #include "tk_layer.hpp"
 
 #include <X11/Xatom.h>
+#include <fcntl.h>
 #include <tcl.h>
 #include <tk.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
@@ -24,6 +27,18 @@ struct PostState {
 int run_posted_event(Tcl_Event* event, int flags);
 
 namespace {
+
+// The self-pipe of the signals: made once and never closed, so that a handler can never write
+// to a descriptor that has come to mean something else.
+int signal_pipe[2] = {-1, -1};
+
+extern "C" void note_signal(int sig) {
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(sig);
+    // A full pipe already holds a signal still to be handled: dropping this one is fine.
+    [[maybe_unused]] const ssize_t r = ::write(signal_pipe[1], &byte, 1);
+    errno = saved;
+}
 
 using CommandFn = std::function<std::string(const Args&)>;
 
@@ -253,8 +268,41 @@ TkApp::TkApp(const char* argv0) {
     define_command("::tolvane::open_external", open_external_command);
 }
 
+void TkApp::on_signals(const std::vector<int>& signals, std::function<void(int)> fn) {
+    if (signal_pipe[0] < 0 && ::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        throw TkError("cannot watch signals: no pipe");
+    }
+    signal_fn_ = std::move(fn);
+    Tcl_CreateFileHandler(
+        signal_pipe[0], TCL_READABLE,
+        [](ClientData data, int) {
+            auto* app = static_cast<TkApp*>(data);
+            unsigned char bytes[16];
+            ssize_t n;
+            while ((n = ::read(signal_pipe[0], bytes, sizeof bytes)) > 0) {
+                for (ssize_t i = 0; i < n; ++i) {
+                    if (app->signal_fn_) app->signal_fn_(bytes[i]);
+                }
+            }
+        },
+        this);
+    for (int sig : signals) {
+        struct sigaction action {};
+        action.sa_handler = note_signal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        struct sigaction former {};
+        if (::sigaction(sig, &action, &former) != 0) continue;
+        const bool known = std::any_of(former_signal_actions_.begin(), former_signal_actions_.end(),
+                                       [sig](const auto& f) { return f.first == sig; });
+        if (!known) former_signal_actions_.emplace_back(sig, former);
+    }
+}
+
 TkApp::~TkApp() {
     if (interp_ == nullptr) return;
+    for (const auto& [sig, former] : former_signal_actions_) ::sigaction(sig, &former, nullptr);
+    if (!former_signal_actions_.empty()) Tcl_DeleteFileHandler(signal_pipe[0]);
     {
         std::lock_guard<std::mutex> lock(post_state_->mutex);
         post_state_->alive = false;

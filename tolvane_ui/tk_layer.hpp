@@ -32,6 +32,8 @@
 //
 // Never put user text into a bind script: bind substitutes every %. Pass ids instead.
 
+#include <signal.h>
+
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -41,6 +43,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct Tcl_Interp;
@@ -198,6 +201,12 @@ public:
     // Tk's own dialogs (message boxes, the save-file dialog) speak this language from now on.
     void set_dialog_language(const std::string& code);
 
+    // Runs `fn` on the UI thread, from the event loop, when one of `signals` arrives: the
+    // handler only writes the signal's number to a pipe that the loop watches. Each call
+    // replaces the previous one; the signals go back to their former handling when this
+    // TkApp ends.
+    void on_signals(const std::vector<int>& signals, std::function<void(int)> fn);
+
     // Called with every background error message before it is written to standard error.
     void set_background_error_hook(std::function<void(const std::string&)> hook) {
         bgerror_hook_ = std::move(hook);
@@ -225,6 +234,8 @@ private:
     bool quit_requested_ = false;
     std::optional<int> exit_code_;
     std::function<void(const std::string&)> bgerror_hook_;
+    std::function<void(int)> signal_fn_;
+    std::vector<std::pair<int, struct sigaction>> former_signal_actions_;
 };
 
 }  // namespace tolvane

@@ -154,6 +154,30 @@ else
 fi
 [[ $SMOKE_FAILURES -eq 0 ]] || smoke_show_logs "$logs"
 
+# --- signals: an interrupt, a termination or a logout saves like a close and ends with status 0 ---
+for sig in TERM INT HUP; do
+    srun="$tmp/run-$sig"
+    mkdir -p "$srun"
+    cp "$game" "$srun/tolvane-u"
+    cp -r "$locales" "$srun/locales"
+    logs="$tmp/logs/sig$sig"
+    smoke_start_game "$srun/tolvane-u" "$srun" "$logs"
+    if smoke_wait_window "$title" "$WINDOW_LIMIT_MS" >/dev/null; then
+        sleep "$LEARN_MIN_S"
+        t0=$(smoke_now_ms)
+        kill -s "$sig" "$SMOKE_GAME_PID"
+        smoke_wait_exit "$CLOSE_LIMIT_MS"
+        smoke_log "SIG$sig: ended with status $SMOKE_EXIT_STATUS after $(($(smoke_now_ms) - t0)) ms"
+        [[ "$SMOKE_EXIT_STATUS" == 0 ]] || smoke_fail "SIG$sig: exit status $SMOKE_EXIT_STATUS"
+        smoke_has_keys "$srun/knowledge/sequences_20.json" "${opening[@]}" ||
+            smoke_fail "SIG$sig: the openings learned before the signal are not all on disk"
+        smoke_quiet_stderr "$logs" "SIG$sig"
+    else
+        smoke_fail "SIG$sig: no window within $WINDOW_LIMIT_MS ms"
+    fi
+    [[ $SMOKE_FAILURES -eq 0 ]] || smoke_show_logs "$logs"
+done
+
 if [[ $SMOKE_FAILURES -ne 0 ]]; then
     echo "smoke test: $SMOKE_FAILURES failure(s)" >&2
     exit 1
