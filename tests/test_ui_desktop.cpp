@@ -276,8 +276,9 @@ TEST_F(Desktop, AWholeGameOnBoard20WithTheKeyboardOnly) {
     pump(50);
     keys({"alt+" + T("shortcut.help")});
     EXPECT_FALSE(calls_of("open_external").empty()) << "Alt+" << T("shortcut.help");
+    // Quit closes the window as the window manager's close does.
     keys({"alt+" + T("shortcut.quit")});
-    EXPECT_TRUE(tk->quit_requested()) << "Alt+" << T("shortcut.quit");
+    EXPECT_FALSE(tk->root_exists()) << "Alt+" << T("shortcut.quit");
 }
 
 // Tk's own message boxes, with their real buttons, in the game's language.
