@@ -20,7 +20,17 @@ CLOSE_LIMIT_MS=${SMOKE_CLOSE_LIMIT_MS:-4000}
 LEARN_S=${SMOKE_LEARN_S:-3}
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-package.XXXXXX")
+# A second copy of the game runs beside SMOKE_GAME_PID in the two-copies check.
+SECOND_PID=""
+stop_second() {
+    if [[ -n "$SECOND_PID" ]] && kill -0 "$SECOND_PID" 2>/dev/null; then
+        kill -KILL "$SECOND_PID" 2>/dev/null || true
+        wait "$SECOND_PID" 2>/dev/null || true
+    fi
+    SECOND_PID=""
+}
 finish() {
+    stop_second
     smoke_cleanup
     if [[ -z "${SMOKE_KEEP_TMP:-}" && $SMOKE_FAILURES -eq 0 ]]; then rm -rf "$tmp"; else echo "kept $tmp"; fi
 }
@@ -186,6 +196,207 @@ if [[ -n "$game_built" && -n "${deb:-}" && -f "$deb" && $(id -u) -eq 0 ]] &&
     smoke_cleanup
 else
     smoke_log "read-only install: not checked (needs the game, the .deb, root and setpriv)"
+fi
+
+# --- a normal user with a home of their own: settings and knowledge persist across starts in
+# ~/.local/share/tolvane-u, one copy at a time writes the knowledge, and the lock goes with the
+# copy that held it ---
+TWO_COPIES_S=${SMOKE_TWO_COPIES_S:-8}
+if [[ -n "$game_built" && -n "${deb:-}" && -f "$deb" && $(id -u) -eq 0 ]] &&
+    command -v setpriv >/dev/null && command -v xdotool >/dev/null && smoke_start_xvfb "$tmp"; then
+    inst=$tmp/user-install
+    dpkg-deb -x "$deb" "$inst"
+    # Titles that tell which language the window came up in.
+    for lang in fr en de es; do
+        "$PROBE" json-set "$inst/usr/share/tolvane-u/locales/$lang.json" app.title "Tolvane-U $lang $$"
+    done
+    chmod -R go-w "$inst"
+    chmod a+rx "$tmp"
+    user_home=$tmp/user-home
+    user_cwd=$tmp/user-cwd
+    mkdir -p "$user_home" "$user_cwd"
+    chown 65534:65534 "$user_home" "$user_cwd"
+    data=$user_home/.local/share/tolvane-u
+    kfile=$data/knowledge/sequences_20.json
+    (cd "$inst" && find . -printf '%p %s %T@\n' | sort) >"$tmp/inst-before"
+
+    # user_start LOGPREFIX: the installed game as user 65534; sets SMOKE_GAME_PID.
+    user_start() {
+        SMOKE_GAME_START_MS=$(smoke_now_ms)
+        (cd "$user_cwd" && exec setpriv --reuid=65534 --regid=65534 --clear-groups \
+            env -u XDG_DATA_HOME HOME="$user_home" "$inst/usr/games/tolvane-u") \
+            >"$1.out" 2>"$1.err" &
+        SMOKE_GAME_PID=$!
+    }
+    # new_window TITLE LIMIT_MS KNOWN_ID...: the id of a window with that title that is none of
+    # the known ones (copies of the game share their title).
+    new_window() {
+        local title=$1 limit=$2 t0 id
+        shift 2
+        t0=$(smoke_now_ms)
+        while (($(smoke_now_ms) - t0 < limit)); do
+            id=$("$PROBE" titles | awk -v t="$title" -v known=" $* " \
+                '{ id = $1; $1 = ""; sub(/^ /, ""); if ($0 == t && index(known, " " id " ") == 0) print id }' |
+                head -1)
+            if [[ -n "$id" ]]; then
+                echo "$id"
+                return 0
+            fi
+            sleep 0.05
+        done
+        return 1
+    }
+
+    # poll_knowledge FILE STOP RESULT: reads FILE until STOP exists, then writes to RESULT the
+    # number of reads, of reads that were not a whole knowledge file, of positions that went
+    # missing from one read to the next, and of distinct versions (inode, time, size) seen.
+    poll_knowledge() {
+        local reads=0 invalid=0 lost=0 versions=" " version gone
+        : >"$tmp/keys-before"
+        while [[ ! -e "$2" ]]; do
+            version=$(stat -c %i-%.9Y-%s "$1" 2>/dev/null) || version=""
+            if "$PROBE" knowledge-keys "$1" 2>/dev/null | sort >"$tmp/keys-now"; then
+                gone=$(comm -23 "$tmp/keys-before" "$tmp/keys-now" | grep -c '') || true
+                lost=$((lost + gone))
+                mv "$tmp/keys-now" "$tmp/keys-before"
+                [[ -z "$version" || "$versions" == *" $version "* ]] || versions="$versions$version "
+            else
+                invalid=$((invalid + 1))
+            fi
+            reads=$((reads + 1))
+        done
+        echo "$reads $invalid $lost $(wc -w <<<"$versions")" >"$3"
+    }
+
+    # First start: French, the defaults; choose another language and a name, as a user would,
+    # with the keyboard (Tab to the language list, Tab to the name).
+    logs=$tmp/user-first
+    user_start "$logs"
+    if win=$(smoke_wait_window "Tolvane-U fr $$" "$WINDOW_LIMIT_MS"); then
+        xdotool windowfocus --sync "$win"
+        sleep 0.3
+        xdotool key Tab
+        sleep 0.2
+        xdotool key Tab ctrl+slash
+        xdotool type --delay 20 "Zoe"
+        xdotool key shift+Tab
+        sleep 0.2
+        xdotool key Down
+        sleep 0.5
+        xdotool key Down Return
+        sleep 0.5
+        lang=$("$PROBE" json-get "$data/tolvane_preferences.json" language) || lang=""
+        name=$("$PROBE" json-get "$data/tolvane_preferences.json" player_name) || name=""
+        [[ -n "$lang" && "$lang" != fr && "$name" == Zoe ]] ||
+            smoke_fail "normal user: preferences not saved in $data (language '$lang', name '$name')"
+        # What it learns meanwhile reaches the disk at the latest when the window closes.
+        sleep "$LEARN_S"
+        smoke_close_and_wait "$win" "$CLOSE_LIMIT_MS" "normal user, first start" ||
+            smoke_show_logs "$logs"
+        smoke_has_keys "$kfile" 2 4 6 8 ||
+            smoke_fail "normal user: no knowledge saved in $data/knowledge"
+    else
+        smoke_fail "normal user: no window at the first start"
+        smoke_show_logs "$logs"
+        lang=""
+    fi
+    count=$("$PROBE" knowledge-keys "$kfile" 2>/dev/null | grep -c '') || count=0
+    smoke_log "normal user: first start saved language '$lang' and $count positions of board 20"
+
+    # Second start: the chosen language and the stored knowledge come back.
+    logs=$tmp/user-second
+    user_start "$logs"
+    if [[ -n "$lang" ]] && win=$(smoke_wait_window "Tolvane-U $lang $$" "$WINDOW_LIMIT_MS"); then
+        sleep 0.5
+        grep -qxF "📚 Grille 20: $count séquences" "$logs.out" ||
+            smoke_fail "normal user, second start: no \"📚 Grille 20: $count séquences\" line"
+        smoke_close_and_wait "$win" "$CLOSE_LIMIT_MS" "normal user, second start" ||
+            smoke_show_logs "$logs"
+    else
+        smoke_fail "normal user: the second start did not come up in '$lang'"
+        "$PROBE" titles >&2 || true
+        smoke_show_logs "$logs"
+    fi
+
+    # Two copies on the same data. Openings taken out of the file give the first copy
+    # something to learn and save while the second one runs; a reader polls the file all along,
+    # through the first copy's saves (at its close at the latest): every read whole, no
+    # position dropped.
+    quick=(2 4 6 8 10 12 14 16 18)
+    "$PROBE" knowledge-drop "$kfile" "${quick[@]}"
+    logs=$tmp/user-writer
+    logs2=$tmp/user-copy
+    poll_stop=$tmp/poll.stop
+    poll_knowledge "$kfile" "$poll_stop" "$tmp/poll.result" &
+    poll_pid=$!
+    user_start "$logs"
+    writer_win=""
+    if [[ -n "$lang" ]] && writer_win=$(smoke_wait_window "Tolvane-U $lang $$" "$WINDOW_LIMIT_MS"); then
+        writer_pid=$SMOKE_GAME_PID
+        user_start "$logs2"
+        SECOND_PID=$SMOKE_GAME_PID
+        SMOKE_GAME_PID=$writer_pid
+        copy_win=$(new_window "Tolvane-U $lang $$" "$WINDOW_LIMIT_MS" "$writer_win") ||
+            smoke_fail "two copies: the second copy shows no window"
+        sleep "$TWO_COPIES_S"
+        locked=$(grep -c '^🔒 ' "$logs2.out")
+        [[ "$locked" == 1 ]] ||
+            smoke_fail "two copies: the second copy printed $locked lock lines, not one"
+        ! grep -q '^🔒 ' "$logs.out" || smoke_fail "two copies: the first copy found the folder taken"
+        smoke_close_and_wait "$writer_win" "$CLOSE_LIMIT_MS" "two copies, the first" ||
+            smoke_show_logs "$logs"
+    else
+        smoke_fail "two copies: no window for the first copy"
+    fi
+    touch "$poll_stop"
+    wait "$poll_pid" || true
+    read -r reads invalid lost versions <"$tmp/poll.result" || reads=0
+    smoke_log "two copies: $reads reads of sequences_20.json in $TWO_COPIES_S s," \
+        "$versions versions seen, $invalid invalid, $lost positions lost"
+    # The file as edited above, then at least the first copy's final save.
+    ((reads > 0 && invalid == 0 && lost == 0 && versions >= 2)) ||
+        smoke_fail "two copies: $reads reads, $versions versions, $invalid invalid, $lost lost"
+    smoke_has_keys "$kfile" "${quick[@]}" ||
+        smoke_fail "two copies: the first copy did not save the openings it learned again"
+
+    # The first copy is gone, the second still runs: a third start takes the folder and writes.
+    sort <("$PROBE" knowledge-keys "$kfile") >"$tmp/keys-writer"
+    "$PROBE" knowledge-drop "$kfile" 2 4 6
+    before_third=$(stat -c %i "$kfile")
+    logs3=$tmp/user-third
+    user_start "$logs3"
+    if win=$(new_window "Tolvane-U $lang $$" "$WINDOW_LIMIT_MS" "${copy_win:-none}"); then
+        sleep "$LEARN_S"
+        ! grep -q '^🔒 ' "$logs3.out" ||
+            smoke_fail "lock released: the third start still found the folder taken"
+        smoke_close_and_wait "$win" "$CLOSE_LIMIT_MS" "third start" || smoke_show_logs "$logs3"
+        [[ "$(stat -c %i "$kfile")" != "$before_third" ]] && smoke_has_keys "$kfile" 2 4 6 ||
+            smoke_fail "lock released: the third start did not save what it learned"
+    else
+        smoke_fail "lock released: no window at the third start"
+    fi
+
+    # The copy that kept its knowledge in memory closes last and writes nothing.
+    third_file=$(stat -c %i "$kfile")
+    if [[ -n "${copy_win:-}" && -n "$SECOND_PID" ]]; then
+        SMOKE_GAME_PID=$SECOND_PID
+        SECOND_PID=""
+        smoke_close_and_wait "$copy_win" "$CLOSE_LIMIT_MS" "two copies, the second" ||
+            smoke_show_logs "$logs2"
+    fi
+    [[ "$(stat -c %i "$kfile")" == "$third_file" ]] ||
+        smoke_fail "two copies: the copy without the lock replaced the knowledge file"
+    sort <("$PROBE" knowledge-keys "$kfile") >"$tmp/keys-end"
+    [[ -z "$(comm -23 "$tmp/keys-writer" "$tmp/keys-end")" ]] ||
+        smoke_fail "two copies: positions saved by the first copy are gone"
+    stop_second
+    smoke_cleanup
+    (cd "$inst" && find . -printf '%p %s %T@\n' | sort) >"$tmp/inst-after"
+    diff "$tmp/inst-before" "$tmp/inst-after" >"$tmp/inst.diff" ||
+        smoke_fail "normal user: the install changed: $(head -5 "$tmp/inst.diff")"
+    [[ -z "$(ls -A "$user_cwd")" ]] || smoke_fail "normal user: files written in the current directory"
+else
+    smoke_log "normal user: not checked (needs the game, the .deb, root, setpriv, xdotool)"
 fi
 
 if [[ $SMOKE_FAILURES -ne 0 ]]; then

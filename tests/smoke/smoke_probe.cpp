@@ -9,6 +9,7 @@
 //   smoke_probe json-get FILE KEY              print a string member of a JSON object file
 //   smoke_probe json-set FILE KEY VALUE        set a string member of a JSON object file
 //   smoke_probe knowledge-keys FILE            check a knowledge file, print its keys in order
+//   smoke_probe knowledge-drop FILE KEY...     remove positions from a knowledge file, in place
 //
 // Exit status: 0 on success, 1 when the check or the wait failed, 2 on bad usage.
 
@@ -275,10 +276,23 @@ int knowledge_keys(const std::string& path) {
     return 0;
 }
 
+// Leaves the computer something to learn again at the next start.
+int knowledge_drop(const std::string& path, const std::vector<std::string>& keys) {
+    auto doc = read_json(path);
+    if (!doc || !doc->is_object() || !doc->contains("sequences")) return 1;
+    Json& seq = (*doc)["sequences"];
+    for (const std::string& key : keys) seq.erase(key);
+    (*doc)["total_sequences"] = seq.size();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << doc->dump(2, ' ', false);
+    return out ? 0 : 1;
+}
+
 int usage() {
     std::cerr << "usage: smoke_probe wait-window TITLE TIMEOUT_MS | titles | close WINDOW_ID |\n"
                  "       wm-class WINDOW_ID | icon-sizes WINDOW_ID |\n"
-                 "       json-get FILE KEY | json-set FILE KEY VALUE | knowledge-keys FILE\n";
+                 "       json-get FILE KEY | json-set FILE KEY VALUE | knowledge-keys FILE |\n"
+                 "       knowledge-drop FILE KEY...\n";
     return 2;
 }
 
@@ -301,6 +315,8 @@ int main(int argc, char** argv) {
         if (cmd == "json-get" && args.size() == 3) return json_get(args[1], args[2]);
         if (cmd == "json-set" && args.size() == 4) return json_set(args[1], args[2], args[3]);
         if (cmd == "knowledge-keys" && args.size() == 2) return knowledge_keys(args[1]);
+        if (cmd == "knowledge-drop" && args.size() >= 3)
+            return knowledge_drop(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         return 2;
