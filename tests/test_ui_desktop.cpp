@@ -5,17 +5,20 @@
 //
 // TOLVANE_DESKTOP_SHOTS=<dir> also writes pictures of the screen (ImageMagick's "import").
 
+#include <gtest/gtest.h>
 // gtest before Xlib, whose None macro it cannot take.
-#include "window_fixture.hpp"
-#include "side_windows.hpp"
-
+// clang-format off
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+// clang-format on
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
 #include <iostream>
+
+#include "side_windows.hpp"
+#include "window_fixture.hpp"
 
 extern char** environ;
 
@@ -79,8 +82,8 @@ protected:
             }
         }
         EXPECT_EQ(outside, 0) << what;
-        std::cout << "  " << what << ": window at " << winfo("rootx", ".") << "," << top
-                  << ", " << winfo("width", ".") << "x" << (winfo("height", ".") + menu_height())
+        std::cout << "  " << what << ": window at " << winfo("rootx", ".") << "," << top << ", "
+                  << winfo("width", ".") << "x" << (winfo("height", ".") + menu_height())
                   << " with the menu bar, board " << ui->board_style("Number") << std::endl;
     }
 
@@ -234,8 +237,8 @@ TEST_F(Desktop, AWholeGameOnBoard20WithTheKeyboardOnly) {
     bool keypad = false;
     std::vector<std::string> typed_text;
     while (fields().game_in_progress) {
-        ASSERT_TRUE(pump_until([this] { return human_to_move() || !fields().game_in_progress; },
-                               30000));
+        ASSERT_TRUE(
+            pump_until([this] { return human_to_move() || !fields().game_in_progress; }, 30000));
         if (!fields().game_in_progress) break;
         const GameFields g = fields();
         const std::vector<int> legal = g.state->get_all_legal_moves();
@@ -296,9 +299,9 @@ TEST_F(Desktop, MessageBoxButtonsSpeakTheGamesLanguage) {
         const char* no;
         const char* cancel;
     };
-    for (const Case& c : {Case{"fr", "Oui", "Non", "Annuler"}, Case{"de", "Ja", "Nein", "Abbruch"},
-                          Case{"es", "S\u00ed", "No", "Cancelar"},
-                          Case{"en", "Yes", "No", "Cancel"}}) {
+    for (const Case& c :
+         {Case{"fr", "Oui", "Non", "Annuler"}, Case{"de", "Ja", "Nein", "Abbruch"},
+          Case{"es", "S\u00ed", "No", "Cancelar"}, Case{"en", "Yes", "No", "Cancel"}}) {
         SCOPED_TRACE(c.code);
         choose(ui->lang_combo, ui->lang_var, language_name(c.code));
         ASSERT_EQ(i18n().current_lang, c.code);

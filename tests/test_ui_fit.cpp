@@ -33,7 +33,11 @@ TEST(KeepInside, MovesOnlyAsFarAsNeeded) {
         {"under a top bar: moved down", panels, 600, 400, {100, 0}, {100, 32}},
         {"over a dock: moved up", panels, 600, 680, {100, 60}, {100, 40}},
         {"taller than the work area: below the top bar", panels, 600, 700, {100, 0}, {100, 32}},
-        {"an area that does not start at 0", {1920, 0, 1280, 1024}, 600, 400, {100, 100},
+        {"an area that does not start at 0",
+         {1920, 0, 1280, 1024},
+         600,
+         400,
+         {100, 100},
          {1920, 100}},
     };
     for (const Case& c : cases) {
@@ -60,15 +64,9 @@ TEST(CentredInside, CentresWhereItFitsRoundingDown) {
 }
 
 TEST(BoardLooks, TheLayoutsOwnLookFirstThenTighterAndSmaller) {
-    EXPECT_EQ(board_looks(20), (std::vector<BoardLook>{{11, 0},
-                                                       {11, 1},
-                                                       {11, 2},
-                                                       {11, 3},
-                                                       {10, 3},
-                                                       {9, 3},
-                                                       {8, 3},
-                                                       {7, 3},
-                                                       {6, 3}}));
+    EXPECT_EQ(board_looks(20),
+              (std::vector<BoardLook>{
+                  {11, 0}, {11, 1}, {11, 2}, {11, 3}, {10, 3}, {9, 3}, {8, 3}, {7, 3}, {6, 3}}));
     EXPECT_EQ(board_looks(100),
               (std::vector<BoardLook>{{8, 0}, {8, 1}, {8, 2}, {8, 3}, {7, 3}, {6, 3}}));
 }
@@ -123,8 +121,9 @@ TEST(TypedNumber, DigitsPauseAndClear) {
     const std::vector<Case> cases = {
         {"one number in one go", {{1, 0, "1"}, {2, 500, "12"}}, 12},
         {"three digits", {{1, 0, "1"}, {0, 100, "10"}, {0, 200, "100"}}, 100},
-        {"a fourth digit starts a new number", {{1, 0, "1"}, {2, 10, "12"}, {3, 20, "123"},
-                                                  {4, 30, "4"}}, 4},
+        {"a fourth digit starts a new number",
+         {{1, 0, "1"}, {2, 10, "12"}, {3, 20, "123"}, {4, 30, "4"}},
+         4},
         {"a leading zero is ignored", {{0, 0, ""}, {7, 10, "7"}}, 7},
         {"zero alone gives nothing", {{0, 0, ""}}, std::nullopt},
         {"a pause of the full length starts afresh", {{1, 0, "1"}, {5, 2000, "5"}}, 5},
@@ -158,13 +157,19 @@ TEST(UnderlineIndex, CountsCharactersNotBytes) {
         int index;
     };
     const Case cases[] = {
-        {"New game", "n", 0},        {"Resign", "R", 0},          {"History", "i", 1},
-        {"Abandonner", "n", 3},      {"Estadísticas de la IA", "e", 0},
+        {"New game", "n", 0},
+        {"Resign", "R", 0},
+        {"History", "i", 1},
+        {"Abandonner", "n", 3},
+        {"Estadísticas de la IA", "e", 0},
         {"Statistiques de l'IA", "q", 8},
-        {"\u00c9tat", "t", 1},       // É is two bytes, one character
+        {"\u00c9tat", "t", 1},         // É is two bytes, one character
         {"\U0001F4CA Stats", "s", 3},  // Tk counts the emoji as two
-        {"Aide", "z", -1},           {"Aide", "", -1},            {"Aide", "ai", -1},
-        {"Aide", "\u00e9", -1},      {"Ai de", " ", -1},
+        {"Aide", "z", -1},
+        {"Aide", "", -1},
+        {"Aide", "ai", -1},
+        {"Aide", "\u00e9", -1},
+        {"Ai de", " ", -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(underline_index(c.label, c.letter), c.index) << c.label << " / " << c.letter;
@@ -180,12 +185,12 @@ TEST(ShortcutTexts, EveryLanguageHasDistinctLettersFoundInTheirLabelsAndItsHelpP
         {"shortcut.ai_stats", "menu.ai_stats"},   {"shortcut.quit", "menu.quit"}};
     for (const char* code : {"fr", "en", "de", "es"}) {
         SCOPED_TRACE(code);
-        const auto texts = nlohmann::json::parse(test_support::read_file(
-            std::filesystem::path(TOLVANE_TEST_RESOURCE_BASE) / "locales" /
-            (std::string(code) + ".json")));
-        const std::string help = test_support::read_file(
-            std::filesystem::path(TOLVANE_TEST_RESOURCE_BASE) / "locales" /
-            ("help_" + std::string(code) + ".html"));
+        const auto texts = nlohmann::json::parse(
+            test_support::read_file(std::filesystem::path(TOLVANE_TEST_RESOURCE_BASE) / "locales" /
+                                    (std::string(code) + ".json")));
+        const std::string help =
+            test_support::read_file(std::filesystem::path(TOLVANE_TEST_RESOURCE_BASE) / "locales" /
+                                    ("help_" + std::string(code) + ".html"));
         std::set<std::string> letters;
         for (const auto& [key, label] : pairs) {
             const std::string letter = texts.value(key, "");

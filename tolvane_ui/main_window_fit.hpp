@@ -67,9 +67,8 @@ inline constexpr int TYPED_NUMBER_PAUSE_MS = 2000;
 class TypedNumber {
 public:
     using Clock = std::chrono::steady_clock;
-    explicit TypedNumber(int max_digits = 3,
-                         std::chrono::milliseconds pause =
-                             std::chrono::milliseconds(TYPED_NUMBER_PAUSE_MS))
+    explicit TypedNumber(int max_digits = 3, std::chrono::milliseconds pause =
+                                                 std::chrono::milliseconds(TYPED_NUMBER_PAUSE_MS))
         : max_digits_(max_digits), pause_(pause) {}
 
     void add(int digit, Clock::time_point now);

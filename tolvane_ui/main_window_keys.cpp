@@ -28,8 +28,8 @@ std::string style_kind(const std::string& style) {
     const std::string rest =
         dot != std::string::npos && style.rfind("Tight", 0) == 0 ? style.substr(dot + 1) : style;
     std::size_t end = 0;
-    while (end < rest.size() && ((rest[end] >= 'A' && rest[end] <= 'Z') ||
-                                 (rest[end] >= 'a' && rest[end] <= 'z'))) {
+    while (end < rest.size() &&
+           ((rest[end] >= 'A' && rest[end] <= 'Z') || (rest[end] >= 'a' && rest[end] <= 'z'))) {
         ++end;
     }
     return rest.substr(0, end);
@@ -145,10 +145,11 @@ void TolvaneUI::_keep_on_screen() {
     }
     const PixelSize size = requested();
     if (shown) {
-        const WindowPosition to = keep_inside({a.x, a.y, a.width, a.height},
-                                              size.width + 2 * left, size.height + top + left, now);
+        const WindowPosition to = keep_inside({a.x, a.y, a.width, a.height}, size.width + 2 * left,
+                                              size.height + top + left, now);
         if (!(to == now)) {
-            root.call({"wm", "geometry", ".", "+" + std::to_string(to.x) + "+" + std::to_string(to.y)});
+            root.call(
+                {"wm", "geometry", ".", "+" + std::to_string(to.x) + "+" + std::to_string(to.y)});
         }
     }
     fitting_ = false;
@@ -158,10 +159,14 @@ void TolvaneUI::_install_keys() {
     // Return and the keypad's Enter press the focused button, in every window of the program.
     for (const char* sequence : {"<KeyPress-Return>", "<KeyPress-KP_Enter>"}) {
         root.call({"bind", "all", sequence,
-                   Word::list({root.command_args([this](const Args& args) {
-                                   if (args.size() == 2) _on_return(args[0], args[1]);
-                                   return std::string();
-                               }),
+                   // Tied to the main frame and to this object: a binding on "all" stays.
+                   Word::list({root.command_args(
+                                   main_frame,
+                                   [this, token = std::weak_ptr<int>(alive_)](const Args& args) {
+                                       if (!token.lock()) return std::string();
+                                       if (args.size() == 2) _on_return(args[0], args[1]);
+                                       return std::string();
+                                   }),
                                "%W", sequence})});
     }
     // Digits, on the main row and on the keypad, type a number to play.
