@@ -26,43 +26,8 @@ std::uint32_t general_index(const Slot& s) {
 
 bool is_ws(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
-// End of the number token starting at p (JSON grammar), or npos; `is_float` tells whether it
-// has a fraction or an exponent.
-std::size_t scan_number(std::string_view s, std::size_t p, bool& is_float) {
-    const auto digit = [&](std::size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
-    is_float = false;
-    if (p < s.size() && s[p] == '-') ++p;
-    if (!digit(p)) return std::string_view::npos;
-    if (s[p] == '0') {
-        ++p;
-    } else {
-        while (digit(p)) ++p;
-    }
-    if (p < s.size() && s[p] == '.') {
-        is_float = true;
-        ++p;
-        if (!digit(p)) return std::string_view::npos;
-        while (digit(p)) ++p;
-    }
-    if (p < s.size() && (s[p] == 'e' || s[p] == 'E')) {
-        is_float = true;
-        ++p;
-        if (p < s.size() && (s[p] == '+' || s[p] == '-')) ++p;
-        if (!digit(p)) return std::string_view::npos;
-        while (digit(p)) ++p;
-    }
-    return p;
-}
-
 constexpr std::string_view MEMBER_NAME[] = {
     "", "outcome", "confidence", "depth_analyzed", "timestamp", "best_moves", "depth"};
-
-Slot::Member member_kind(std::string_view name) {
-    for (std::uint8_t k = Slot::OUTCOME; k <= Slot::DEPTH; ++k) {
-        if (name == MEMBER_NAME[k]) return static_cast<Slot::Member>(k);
-    }
-    return Slot::NONE;
-}
 
 // What loading adds to an entry, on the compact record: "depth_analyzed" from "depth", and
 // the current time as "timestamp". False when the result does not fit the record.
@@ -99,7 +64,7 @@ bool fast_entry(std::string_view s, std::size_t& p, Slot& slot, double now) {
     const auto real = [&](double& out) {
         ws();
         bool is_float;
-        const std::size_t e = scan_number(s, q, is_float);
+        const std::size_t e = json::scan_number(s, q, is_float);
         if (e == std::string_view::npos || !is_float) return false;
         const auto r = std::from_chars(s.data() + q, s.data() + e, out);
         if (r.ec != std::errc() || r.ptr != s.data() + e || !std::isfinite(out)) return false;
@@ -109,7 +74,7 @@ bool fast_entry(std::string_view s, std::size_t& p, Slot& slot, double now) {
     const auto whole = [&](long long lo, long long hi, long long& out) {
         ws();
         bool is_float;
-        const std::size_t e = scan_number(s, q, is_float);
+        const std::size_t e = json::scan_number(s, q, is_float);
         if (e == std::string_view::npos || is_float) return false;
         if (s[q] == '-' && s[q + 1] == '0') return false;  // "-0" would come back as "0"
         const auto r = std::from_chars(s.data() + q, s.data() + e, out);
@@ -253,6 +218,15 @@ void append_compact_entry(std::string& out, const Slot& s) {
 }
 
 }  // namespace
+
+std::string_view member_name(Slot::Member kind) { return MEMBER_NAME[kind]; }
+
+Slot::Member member_kind(std::string_view name) {
+    for (std::uint8_t k = Slot::OUTCOME; k <= Slot::DEPTH; ++k) {
+        if (name == MEMBER_NAME[k]) return static_cast<Slot::Member>(k);
+    }
+    return Slot::NONE;
+}
 
 std::uint64_t hash_key(std::string_view key) {
     constexpr std::uint64_t K = 0x9E3779B97F4A7C15ull;

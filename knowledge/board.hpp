@@ -138,6 +138,10 @@ private:
 };
 
 std::uint64_t hash_key(std::string_view key);
+// The members an entry's record knows, by name: the one table of their names. NONE for any
+// other name.
+Slot::Member member_kind(std::string_view name);
+std::string_view member_name(Slot::Member kind);
 // The compact record of a value when it has the usual form.
 std::optional<Slot> compact_form(const json::Value& v);
 json::Value compact_to_value(const Slot& s);

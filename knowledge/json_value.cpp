@@ -414,25 +414,14 @@ void Reader::read_string(std::string& out) {
 
 std::string_view Reader::read_number_token() {
     const std::size_t start = p_;
-    const auto digit = [&] { return p_ < s_.size() && s_[p_] >= '0' && s_[p_] <= '9'; };
-    if (peek() == '-') ++p_;
-    if (!digit()) fail("nombre invalide");
-    if (s_[p_] == '0') {
-        ++p_;
-    } else {
-        while (digit()) ++p_;
+    bool is_float = false;
+    std::size_t stop = p_;
+    const std::size_t end = scan_number(s_, p_, is_float, &stop);
+    if (end == std::string_view::npos) {
+        p_ = stop;
+        fail("nombre invalide");
     }
-    if (peek() == '.') {
-        ++p_;
-        if (!digit()) fail("nombre invalide");
-        while (digit()) ++p_;
-    }
-    if (peek() == 'e' || peek() == 'E') {
-        ++p_;
-        if (peek() == '+' || peek() == '-') ++p_;
-        if (!digit()) fail("nombre invalide");
-        while (digit()) ++p_;
-    }
+    p_ = end;
     return s_.substr(start, p_ - start);
 }
 

@@ -43,8 +43,43 @@ struct Value {
     std::optional<long long> as_integer() const;
 };
 
+// End of the JSON number token that starts at `p`, or npos when none does (then `stop`, if
+// given, is where it broke off); `is_float` tells whether it has a fraction or an exponent.
+inline std::size_t scan_number(std::string_view s, std::size_t p, bool& is_float,
+                               std::size_t* stop = nullptr) {
+    const auto digit = [&](std::size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
+    const auto broke_off = [&] {
+        if (stop != nullptr) *stop = p;
+        return std::string_view::npos;
+    };
+    is_float = false;
+    if (p < s.size() && s[p] == '-') ++p;
+    if (!digit(p)) return broke_off();
+    if (s[p] == '0') {
+        ++p;
+    } else {
+        while (digit(p)) ++p;
+    }
+    if (p < s.size() && s[p] == '.') {
+        is_float = true;
+        ++p;
+        if (!digit(p)) return broke_off();
+        while (digit(p)) ++p;
+    }
+    if (p < s.size() && (s[p] == 'e' || s[p] == 'E')) {
+        is_float = true;
+        ++p;
+        if (p < s.size() && (s[p] == '+' || s[p] == '-')) ++p;
+        if (!digit(p)) return broke_off();
+        while (digit(p)) ++p;
+    }
+    return p;
+}
+
+
 // Shortest text that reads back as the same double: fixed notation with ".0" on whole values
-// for decimal exponents from -4 to 15, otherwise "d.ddde+XX". Finite values only.
+// for decimal exponents from -4 to 15, otherwise "d.ddde+XX". Finite values only. The one rule
+// for the numbers of the knowledge files (the preferences file has its own: number_text).
 void append_double(std::string& out, double d);
 std::string format_double(double d);
 // JSON string literal with quotes; non-ASCII kept as UTF-8.

@@ -37,6 +37,25 @@ const std::shared_ptr<const Entry::Impl>& empty_object() {
     return *impl;
 }
 
+// How an entry's outcome and confidence read, on the record and on a general value: a member
+// missing or of another type reads as absent / 0. Shared by Entry and the child queries.
+std::optional<std::string_view> outcome_of(const kb::Slot& s) {
+    if (!s.has(kb::Slot::OUTCOME)) return std::nullopt;
+    return kb::outcome_text(s.outcome);
+}
+std::optional<std::string_view> outcome_of(const Value& v) {
+    const Value* o = v.find("outcome");
+    if (!o || o->kind != Value::Kind::String) return std::nullopt;
+    return std::string_view(o->text);
+}
+double confidence_of(const kb::Slot& s) {
+    return s.has(kb::Slot::CONFIDENCE) ? s.confidence : 0.0;
+}
+double confidence_of(const Value& v) {
+    const Value* c = v.find("confidence");
+    return c && c->is_number() ? c->as_double() : 0.0;
+}
+
 Value make_value(const std::string& outcome, double confidence, long long depth_analyzed,
                  double timestamp, const std::vector<int>& best_moves) {
     Value v = Value::object();
@@ -77,19 +96,13 @@ Entry Entry::make(const std::string& outcome, double confidence, long long depth
 bool Entry::is_object() const { return impl->compact || impl->value.is_object(); }
 
 std::optional<std::string> Entry::outcome() const {
-    if (impl->compact) {
-        if (!impl->slot.has(kb::Slot::OUTCOME)) return std::nullopt;
-        return std::string(kb::outcome_text(impl->slot.outcome));
-    }
-    const Value* v = impl->value.find("outcome");
-    if (!v || v->kind != Value::Kind::String) return std::nullopt;
-    return v->text;
+    const auto o = impl->compact ? outcome_of(impl->slot) : outcome_of(impl->value);
+    if (!o) return std::nullopt;
+    return std::string(*o);
 }
 
 double Entry::confidence() const {
-    if (impl->compact) return impl->slot.has(kb::Slot::CONFIDENCE) ? impl->slot.confidence : 0.0;
-    const Value* v = impl->value.find("confidence");
-    return v && v->is_number() ? v->as_double() : 0.0;
+    return impl->compact ? confidence_of(impl->slot) : confidence_of(impl->value);
 }
 
 bool Entry::confidence_is_exactly_one() const {
@@ -128,12 +141,8 @@ std::vector<int> Entry::best_moves() const {
 
 bool Entry::has_member(const std::string& name) const {
     if (impl->compact) {
-        static const char* const NAMES[] = {"outcome",   "confidence", "depth_analyzed",
-                                            "timestamp", "best_moves", "depth"};
-        for (int k = kb::Slot::OUTCOME; k <= kb::Slot::DEPTH; ++k) {
-            if (name == NAMES[k - 1]) return impl->slot.has(static_cast<kb::Slot::Member>(k));
-        }
-        return false;
+        const kb::Slot::Member kind = kb::member_kind(name);
+        return kind != kb::Slot::NONE && impl->slot.has(kind);
     }
     return impl->value.find(name) != nullptr;
 }
@@ -553,7 +562,7 @@ std::vector<Child> stored_children(const kb::Board& board, const std::vector<int
     std::string prefix = KnowledgeBase::position_key(moves);
     if (!moves.empty()) prefix.push_back('-');
     std::vector<Child> out;
-    const std::string_view wanted_text = wanted == kb::WIN ? "win" : "lose";
+    const std::string_view wanted_text = kb::outcome_text(wanted);
     for (std::size_t i = 0; i < board.size(); ++i) {
         const std::string_view key = board.key(i);
         if (key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix) != 0) continue;
@@ -563,17 +572,12 @@ std::vector<Child> stored_children(const kb::Board& board, const std::vector<int
         if (!m || std::find(moves.begin(), moves.end(), *m) != moves.end()) continue;
         const kb::Slot& s = board.slot(i);
         if (!s.general()) {
-            if (s.has(kb::Slot::OUTCOME) && s.outcome == wanted) {
-                out.push_back({*m, s.has(kb::Slot::CONFIDENCE) ? s.confidence : 0.0});
-            }
+            if (outcome_of(s) == wanted_text) out.push_back({*m, confidence_of(s)});
             continue;
         }
         const Value& v = board.general(i);
         if (!v.is_object()) continue;
-        const Value* o = v.find("outcome");
-        if (!o || o->kind != Value::Kind::String || o->text != wanted_text) continue;
-        const Value* c = v.find("confidence");
-        out.push_back({*m, c && c->is_number() ? c->as_double() : 0.0});
+        if (outcome_of(v) == wanted_text) out.push_back({*m, confidence_of(v)});
     }
     return out;
 }

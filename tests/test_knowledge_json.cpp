@@ -42,6 +42,57 @@ TEST(KnowledgeJson, DoublesInShortestRoundTripForm) {
     }
 }
 
+// One scanner serves the reader and the fast path of loading: where a number token ends, whether
+// it is a whole number, and where a broken one breaks off (the reader's error column).
+TEST(KnowledgeJson, NumberTokensEndWhereTheGrammarSays) {
+    constexpr std::size_t NONE = std::string_view::npos;
+    const struct {
+        const char* text;
+        std::size_t end;   // NONE: not a number
+        bool is_float;
+        std::size_t stop;  // where a broken token breaks off
+    } cases[] = {
+        {"0", 1, false, 0},       {"-0", 2, false, 0},     {"01", 1, false, 0},
+        {"120,", 3, false, 0},    {"-7]", 2, false, 0},    {"0.5}", 3, true, 0},
+        {"1e5", 3, true, 0},      {"1E+05 ", 5, true, 0},  {"2.5e-3", 6, true, 0},
+        {"-", NONE, false, 1},    {"+1", NONE, false, 0},  {".5", NONE, false, 0},
+        {"1.", NONE, true, 2},    {"1.e3", NONE, true, 2}, {"1e", NONE, true, 2},
+        {"1e+", NONE, true, 3},   {"-x", NONE, false, 1},  {"", NONE, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool is_float = !c.is_float;
+        std::size_t stop = 99;
+        EXPECT_EQ(json::scan_number(c.text, 0, is_float, &stop), c.end);
+        EXPECT_EQ(is_float, c.is_float);
+        if (c.end == NONE) {
+            EXPECT_EQ(stop, c.stop);
+            json::Reader reader(c.text);
+            try {
+                reader.read_number_token();
+                ADD_FAILURE() << "read as a number";
+            } catch (const json::ParseError& e) {
+                EXPECT_EQ(e.message, "JSON invalide ligne 1 colonne " + std::to_string(c.stop + 1) +
+                                         " : nombre invalide");
+            }
+        } else {
+            json::Reader reader(c.text);
+            EXPECT_EQ(reader.read_number_token(), std::string_view(c.text).substr(0, c.end));
+        }
+    }
+}
+
+// One table of the record's member names: the loader, the record and the entry readers agree.
+TEST(KnowledgeJson, MemberNamesAndKindsMatch) {
+    for (int k = kb::Slot::OUTCOME; k <= kb::Slot::DEPTH; ++k) {
+        const auto kind = static_cast<kb::Slot::Member>(k);
+        EXPECT_EQ(kb::member_kind(kb::member_name(kind)), kind) << kb::member_name(kind);
+    }
+    for (const char* other : {"", "Outcome", "depth ", "best_move", "score"}) {
+        EXPECT_EQ(kb::member_kind(other), kb::Slot::NONE) << other;
+    }
+}
+
 TEST(KnowledgeJson, TextsTakeJsonEscapesAndKeepUtf8) {
     const struct {
         std::string in;

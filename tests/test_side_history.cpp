@@ -126,9 +126,11 @@ TEST(HistoryText, CopiedTextHeaderAndNumberedMoves) {
     i18n().set_language("fr");
 }
 
+// The preferences file's rule for numbers (the knowledge files have theirs, where 1e15 is
+// "1000000000000000.0"); the texts that show a thinking time follow the preferences.
 TEST(HistoryText, ThinkingTimeKeepsAFractionOnWholeValues) {
     const std::vector<std::pair<double, std::string>> cases = {
-        {30.0, "30.0"}, {5.0, "5.0"}, {0.1, "0.1"}, {7.25, "7.25"}, {0.0, "0.0"}};
+        {30.0, "30.0"}, {5.0, "5.0"}, {0.1, "0.1"}, {7.25, "7.25"}, {0.0, "0.0"}, {1e15, "1e+15"}};
     for (const auto& [value, expected] : cases) EXPECT_EQ(number_text(value), expected) << value;
 }
 

@@ -20,7 +20,9 @@ public:
 };
 
 // A number as the preferences file writes it: whole numbers without a fraction, floating-point
-// numbers in the shortest form that reads back the same, with ".0" on whole values (10.0, 0.2).
+// numbers in the shortest form that reads back the same, with ".0" on whole values (10.0, 0.2),
+// exponents from 1e+15 on. The one rule of the preferences and of the texts that show a
+// thinking time; the knowledge files write theirs with json::format_double.
 inline std::string number_text(double value) { return nlohmann::json(value).dump(); }
 
 // user_data_path("tolvane_preferences.json"), fixed on first use.
