@@ -21,21 +21,8 @@ using testing_ai::ScriptedEngine;
 // the ones a controller creates.
 ScriptedEngine* const engine = new ScriptedEngine();
 
-class ScriptedAnalyzerEnvironment : public testing_game::BasesEnvironment {
-public:
-    void SetUp() override {
-        BasesEnvironment::SetUp();
-        TolvaneGame::_kb = new KnowledgeBase(knowledge_dir());
-        TolvaneGame::_analyzer = new ContinuousAnalyzer(*TolvaneGame::_kb, engine->fn());
-    }
-    void TearDown() override {
-        engine->release_all();
-        BasesEnvironment::TearDown();
-    }
-};
-
 [[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new ScriptedAnalyzerEnvironment());
+    ::testing::AddGlobalTestEnvironment(new testing_game::ScriptedAnalyzerEnvironment(*engine));
 
 using AiAnswer = std::pair<std::optional<int>, std::optional<Player>>;
 

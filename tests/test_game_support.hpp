@@ -12,6 +12,7 @@
 #include "analyzer.hpp"
 #include "game.hpp"
 #include "i18n.hpp"
+#include "knowledge_base.hpp"
 #include "locations.hpp"
 #include "test_analyzer_support.hpp"
 
@@ -44,6 +45,25 @@ public:
 
 private:
     static inline testing_ai::TempDir* dir_ = nullptr;
+};
+
+// The same, with the process-wide store and an analyser on a scripted engine installed before
+// any controller exists; never destroyed, like the ones a controller creates.
+class ScriptedAnalyzerEnvironment : public BasesEnvironment {
+public:
+    explicit ScriptedAnalyzerEnvironment(testing_ai::ScriptedEngine& engine) : engine_(engine) {}
+    void SetUp() override {
+        BasesEnvironment::SetUp();
+        TolvaneGame::_kb = new KnowledgeBase(knowledge_dir());
+        TolvaneGame::_analyzer = new ContinuousAnalyzer(*TolvaneGame::_kb, engine_.fn());
+    }
+    void TearDown() override {
+        engine_.release_all();
+        BasesEnvironment::TearDown();
+    }
+
+private:
+    testing_ai::ScriptedEngine& engine_;
 };
 
 }  // namespace tolvane::testing_game

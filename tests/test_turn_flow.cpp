@@ -26,21 +26,8 @@ using testing_ai::ScriptedEngine;
 // Unscripted positions get the first tree move: after 1, the smallest dead prime.
 ScriptedEngine* const engine = new ScriptedEngine();
 
-class ScriptedAnalyzerEnvironment : public testing_game::BasesEnvironment {
-public:
-    void SetUp() override {
-        BasesEnvironment::SetUp();
-        TolvaneGame::_kb = new KnowledgeBase(knowledge_dir());
-        TolvaneGame::_analyzer = new ContinuousAnalyzer(*TolvaneGame::_kb, engine->fn());
-    }
-    void TearDown() override {
-        engine->release_all();
-        BasesEnvironment::TearDown();
-    }
-};
-
 [[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new ScriptedAnalyzerEnvironment());
+    ::testing::AddGlobalTestEnvironment(new testing_game::ScriptedAnalyzerEnvironment(*engine));
 
 // Timers that run when the test moves the clock, in the order they fall due.
 class FakeClock {
@@ -133,12 +120,16 @@ public:
 
     static Player other(Player p) { return p == Player::HUMAN ? Player::IA : Player::HUMAN; }
 
-    // Runs the oldest worker (on this thread: it waits for the analyser), then what it posted.
-    void run_worker() {
+    // Runs the oldest worker (on this thread: it waits for the analyser); what it posts waits.
+    void run_worker_only() {
         ASSERT_FALSE(workers.empty());
         std::function<void()> body = std::move(workers.front());
         workers.pop_front();
         body();
+    }
+    // The same, then what it posted.
+    void run_worker() {
+        run_worker_only();
         deliver();
     }
     void deliver() {
@@ -300,9 +291,7 @@ TEST_F(TurnFlowTest, WhatOutlivesItsGameDoesNothing) {
              t.flow->start_game();
              t.clock.advance(AI_OPENING_DELAY_MS);
              ASSERT_EQ(t.workers.size(), 1u);
-             std::function<void()> body = std::move(t.workers.front());
-             t.workers.pop_front();
-             body();  // answered while the game still runs
+             t.run_worker_only();  // answered while the game still runs
              resign(t);
              t.flow->start_game();
              const std::size_t shown = t.view.calls.size();
@@ -340,9 +329,7 @@ TEST_F(TurnFlowTest, WhatOutlivesItsGameDoesNothing) {
              t.flow->start_game();
              t.clock.advance(AI_OPENING_DELAY_MS);
              ASSERT_EQ(t.workers.size(), 1u);
-             std::function<void()> body = std::move(t.workers.front());
-             t.workers.pop_front();
-             body();
+             t.run_worker_only();
              t.flow.reset();
              const std::size_t shown = t.view.calls.size();
              t.deliver();
