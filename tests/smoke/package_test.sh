@@ -282,10 +282,18 @@ if [[ -n "$game_built" && -n "${deb:-}" && -f "$deb" && $(id -u) -eq 0 ]] &&
         xdotool key shift+Tab
         sleep 0.2
         xdotool key Down
-        sleep 0.5
+        # The list drops down in a window of its own: choose the next language once it shows.
+        for ((i = 0; i < 60; i++)); do
+            "$PROBE" titles | grep -q ' popdown$' && break
+            sleep 0.05
+        done
         xdotool key Down Return
-        sleep 0.5
-        lang=$("$PROBE" json-get "$data/tolvane_preferences.json" language) || lang=""
+        # A change of language saves the preferences.
+        for ((i = 0; i < 60; i++)); do
+            lang=$("$PROBE" json-get "$data/tolvane_preferences.json" language 2>/dev/null) || lang=""
+            [[ -z "$lang" || "$lang" == fr ]] || break
+            sleep 0.05
+        done
         name=$("$PROBE" json-get "$data/tolvane_preferences.json" player_name) || name=""
         [[ -n "$lang" && "$lang" != fr && "$name" == Zoe ]] ||
             smoke_fail "normal user: preferences not saved in $data (language '$lang', name '$name')"
