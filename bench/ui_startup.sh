@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Time from starting the game to its main window being viewable, on a private Xvfb, with an
-# empty store and with 100,000 stored entries (20,000 per board size).
+# empty store, with 100,000 stored entries (20,000 per board size) and with a full store
+# (250,000 per board size, where the analyser's scan stops), and the game's memory: the peak
+# while it loaded and the resident size a second after the window came.
 #
 #   bench/ui_startup.sh GAME PROBE LOCALES_DIR [RUNS]
 #
 # GAME is the built tolvane-u, PROBE the built smoke_probe (it polls every 20 ms, so each
 # figure is at most 20 ms above the true one). Prints the median and the worst run per store.
+# Run it under `taskset -c 0,1` to see a two-core machine.
 set -uo pipefail
 
 game=${1:?game executable}
@@ -22,8 +25,8 @@ smoke_start_xvfb "$tmp" || exit 1
 title=$("$PROBE" json-get "$locales/fr.json" app.title) || exit 1
 
 make_store() {  # make_store DIR ENTRIES_PER_BOARD
-    mkdir -p "$1/knowledge"
-    python3 - "$1/knowledge" "$2" <<'PY'
+    mkdir -p "$1"
+    python3 - "$1" "$2" <<'PY'
 import json, random, sys
 out, per = sys.argv[1], int(sys.argv[2])
 rng = random.Random(7)
@@ -43,13 +46,15 @@ PY
 }
 
 measure() {  # measure LABEL ENTRIES_PER_BOARD
-    local label=$1 per=$2 times=() i run t0 t1
+    local label=$1 per=$2 times=() peaks=() rests=() i run t0 t1
+    # Made once: the runs copy it.
+    ((per > 0)) && [[ ! -d "$tmp/store-$per" ]] && make_store "$tmp/store-$per" "$per"
     for ((i = 0; i < runs; i++)); do
         run="$tmp/run-$label-$i"
         mkdir -p "$run"
         cp "$game" "$run/tolvane-u"
         cp -r "$locales" "$run/locales"
-        ((per > 0)) && make_store "$run" "$per"
+        ((per > 0)) && cp -r "$tmp/store-$per" "$run/knowledge"
         t0=$(smoke_now_ms)
         SMOKE_GAME_START_MS=$t0
         (cd "$run" && exec ./tolvane-u) >"$run/out.log" 2>"$run/err.log" &
@@ -60,6 +65,9 @@ measure() {  # measure LABEL ENTRIES_PER_BOARD
         fi
         t1=$(smoke_now_ms)
         times+=($((t1 - t0)))
+        sleep 1
+        peaks+=("$(awk '/^VmHWM/{print int($2 / 1024)}' "/proc/$SMOKE_GAME_PID/status")")
+        rests+=("$(awk '/^VmRSS/{print int($2 / 1024)}' "/proc/$SMOKE_GAME_PID/status")")
         kill -KILL "$SMOKE_GAME_PID" 2>/dev/null
         wait "$SMOKE_GAME_PID" 2>/dev/null
         SMOKE_GAME_PID=""
@@ -70,8 +78,13 @@ measure() {  # measure LABEL ENTRIES_PER_BOARD
     local median worst
     median=$(sed -n "$(((runs + 1) / 2))p" <<<"$sorted")
     worst=$(tail -1 <<<"$sorted")
-    echo "$label: window viewable after median ${median} ms, worst ${worst} ms ($runs runs)"
+    local peak rest
+    peak=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -1)
+    rest=$(printf '%s\n' "${rests[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
+    echo "$label: window viewable after median ${median} ms, worst ${worst} ms ($runs runs);" \
+        "memory: peak ${peak} MB, ${rest} MB a second after the window came"
 }
 
 measure "empty store" 0
 measure "100000 stored entries" 20000
+measure "1250000 stored entries" 250000

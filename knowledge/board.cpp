@@ -516,8 +516,8 @@ namespace {
 // moves on, so that a large file is never held whole beside its entries.
 class Text {
 public:
-    static constexpr std::size_t WINDOW = 4 << 20;
-    static constexpr std::size_t LOW = 1 << 20;  // refill when less than this is left ahead
+    static constexpr std::size_t WINDOW = 1 << 20;
+    static constexpr std::size_t LOW = 256 << 10;  // refill when less than this is left ahead
 
     explicit Text(std::string_view whole) : view_(whole) {}
     explicit Text(const ReadMore& more) : more_(&more) {

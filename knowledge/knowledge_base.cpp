@@ -327,17 +327,44 @@ void print_line(const std::string& line) { std::cout << line << std::endl; }
 
 }  // namespace
 
-KnowledgeBase::KnowledgeBase(std::filesystem::path dir)
+KnowledgeBase::KnowledgeBase(std::filesystem::path dir, Loading loading)
     : knowledge_dir(std::move(dir)), sequences(std::make_unique<Boards>()) {
     for (int n : BOARD_SIZES) sequences->at(n);
     std::error_code ec;
     // Without the directory the store works in memory; saves report their failure.
     fs::create_directories(knowledge_dir, ec);
+    if (loading == Loading::IN_BACKGROUND) {
+        try {
+            loader_ = std::thread([this] {
+                load();
+                loaded();
+            });
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: read them now.
+        }
+    }
     load();
+    loaded();
 }
 
 KnowledgeBase::~KnowledgeBase() {
+    if (loader_.joinable()) loader_.join();
     if (_folder_lock >= 0) ::close(_folder_lock);
+}
+
+void KnowledgeBase::loaded() {
+    {
+        std::lock_guard lock(load_mutex_);
+        loaded_ = true;
+    }
+    load_done_.notify_all();
+}
+
+void KnowledgeBase::wait_loaded() const {
+    if (loaded_.load(std::memory_order_acquire)) return;
+    std::unique_lock lock(load_mutex_);
+    load_done_.wait(lock, [this] { return loaded_.load(); });
 }
 
 bool KnowledgeBase::claim_folder() {
@@ -422,6 +449,7 @@ std::string KnowledgeBase::position_key(const std::vector<int>& moves) {
 }
 
 std::optional<Entry> KnowledgeBase::get(int grid_size, const std::vector<int>& moves) const {
+    wait_loaded();
     const std::string key = position_key(moves);
     std::lock_guard lock(_lock);
     const kb::Board* board = sequences->find(grid_size);
@@ -434,6 +462,7 @@ std::optional<Entry> KnowledgeBase::get(int grid_size, const std::vector<int>& m
 void KnowledgeBase::update(int grid_size, const std::vector<int>& moves, const std::string& outcome,
                            double confidence, long long depth_analyzed,
                            const std::vector<int>& best_moves) {
+    wait_loaded();
     const std::string key = position_key(moves);
     Value v = make_value(outcome, confidence, depth_analyzed, kb::now_seconds(), best_moves);
     const auto compact = kb::compact_form(v);
@@ -449,11 +478,13 @@ void KnowledgeBase::update(int grid_size, const std::vector<int>& moves, const s
 }
 
 void KnowledgeBase::save() {
+    wait_loaded();
     std::lock_guard lock(_lock);
     save_boards(false);
 }
 
 void KnowledgeBase::save_all() {
+    wait_loaded();
     std::lock_guard lock(_lock);
     save_boards(true);
 }
@@ -534,6 +565,7 @@ void KnowledgeBase::save_boards(bool every_board) {
 }
 
 std::vector<KeyedEntry> KnowledgeBase::grid_snapshot(int grid_size) const {
+    wait_loaded();
     kb::Board copy;
     {
         std::lock_guard lock(_lock);
@@ -586,6 +618,7 @@ std::vector<Child> stored_children(const kb::Board& board, const std::vector<int
 
 std::vector<int> KnowledgeBase::find_winning_children(int grid_size,
                                                       const std::vector<int>& moves) const {
+    wait_loaded();
     std::vector<Child> kids;
     {
         std::lock_guard lock(_lock);
@@ -602,6 +635,7 @@ std::vector<int> KnowledgeBase::find_winning_children(int grid_size,
 
 std::vector<int> KnowledgeBase::find_losing_children(int grid_size,
                                                      const std::vector<int>& moves) const {
+    wait_loaded();
     std::vector<Child> kids;
     {
         std::lock_guard lock(_lock);
@@ -619,6 +653,7 @@ std::vector<int> KnowledgeBase::find_losing_children(int grid_size,
 
 std::optional<std::vector<int>> KnowledgeBase::find_unanalyzed_position(int grid_size,
                                                                         int max_depth) {
+    wait_loaded();
     kb::KeySet known;
     int start = 0;
     {
@@ -663,12 +698,14 @@ std::optional<std::vector<int>> KnowledgeBase::find_unanalyzed_position(int grid
 }
 
 int KnowledgeBase::min_depth(int grid_size) const {
+    wait_loaded();
     std::lock_guard lock(_lock);
     const auto it = _min_depth.find(grid_size);
     return it == _min_depth.end() ? 0 : it->second;
 }
 
 std::vector<int> KnowledgeBase::grid_sizes() const {
+    wait_loaded();
     std::lock_guard lock(_lock);
     std::vector<int> out;
     for (const auto& [n, b] : sequences->list) out.push_back(n);
@@ -676,6 +713,7 @@ std::vector<int> KnowledgeBase::grid_sizes() const {
 }
 
 std::size_t KnowledgeBase::count(int grid_size) const {
+    wait_loaded();
     std::lock_guard lock(_lock);
     const kb::Board* board = sequences->find(grid_size);
     return board ? board->size() : 0;

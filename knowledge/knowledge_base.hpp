@@ -5,6 +5,7 @@
 // statistics window and the tools.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -48,7 +50,12 @@ using KeyedEntry = std::pair<std::string, Entry>;
 
 class KnowledgeBase {
 public:
-    explicit KnowledgeBase(std::filesystem::path knowledge_dir = "knowledge");
+    // NOW reads the files before the constructor returns. IN_BACKGROUND returns at once and
+    // reads them on a thread of its own: every operation on the entries waits until they are
+    // in (the game shows its window meanwhile).
+    enum class Loading { NOW, IN_BACKGROUND };
+    explicit KnowledgeBase(std::filesystem::path knowledge_dir = "knowledge",
+                           Loading loading = Loading::NOW);
     KnowledgeBase(const KnowledgeBase&) = delete;
     KnowledgeBase& operator=(const KnowledgeBase&) = delete;
     ~KnowledgeBase();
@@ -88,6 +95,8 @@ public:
 
 private:
     void save_boards(bool every_board);  // with _lock held
+    void wait_loaded() const;
+    void loaded();
 
     struct Boards;
     mutable std::mutex _lock;
@@ -96,6 +105,11 @@ private:
     bool _read_only = false;            // guarded by _lock
     int _folder_lock = -1;              // the held lock file, set once by claim_folder
     std::atomic<std::uint64_t> changes_{0};
+    // Set once the files are read; its own lock, never held with _lock.
+    std::atomic<bool> loaded_{false};
+    mutable std::mutex load_mutex_;
+    mutable std::condition_variable load_done_;
+    std::thread loader_;
 };
 
 }  // namespace tolvane

@@ -112,6 +112,28 @@ TEST(KnowledgeSaves, AnUnchangedBoardKeepsOutsideEditsUntilItChanges) {
     EXPECT_EQ(KnowledgeBase(dir.path()).count(30), 2u);
 }
 
+TEST(KnowledgeSaves, AStoreReadInTheBackgroundAnswersOnlyOnceItsFilesAreIn) {
+    TempDir dir;
+    for (int n : {20, 100}) {
+        std::string t = STORE_LAYOUT;
+        t.replace(t.find("30"), 2, std::to_string(n));
+        write_text(file_of(dir, n), t);
+    }
+    ::testing::internal::CaptureStdout();
+    KnowledgeBase kb(dir.path(), KnowledgeBase::Loading::IN_BACKGROUND);
+    // The first operation waits for the files; an update is never overwritten by the load.
+    kb.update(20, {4}, "lose", 0.5, 0);
+    EXPECT_EQ(kb.count(20), 2u);
+    EXPECT_EQ(kb.count(100), 1u);
+    EXPECT_TRUE(kb.get(100, {2}).has_value());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "📚 Grille 20: 1 séquences\n📚 Grille 100: 1 séquences\n");
+    const ino_t before = inode(file_of(dir, 100));
+    kb.save();
+    EXPECT_EQ(inode(file_of(dir, 100)), before);
+    EXPECT_EQ(KnowledgeBase(dir.path()).count(20), 2u);
+}
+
 TEST(KnowledgeSaves, SaveAllRewritesEveryBoardWithEntries) {
     TempDir dir;
     write_text(file_of(dir, 30), STORE_LAYOUT);

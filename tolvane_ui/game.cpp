@@ -67,7 +67,9 @@ TolvaneGame::TolvaneGame(int grid_size, double time_budget, std::optional<std::s
     std::lock_guard<std::mutex> lock(creation);
     // Never destroyed: the analyser thread may still be mid-step when the process ends.
     if (!_kb) {
-        _kb = new KnowledgeBase(user_data_path("knowledge"));
+        // Read beside the window's start: a full store takes longer to read than the window
+        // takes to show, and nothing needs it before the computer's first move.
+        _kb = new KnowledgeBase(user_data_path("knowledge"), KnowledgeBase::Loading::IN_BACKGROUND);
         // A second copy of the game on the same data plays without writing knowledge files.
         _kb->claim_folder();
     }
