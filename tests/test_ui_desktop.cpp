@@ -70,8 +70,8 @@ protected:
         EXPECT_LE(winfo("rootx", ".") + winfo("width", "."), area.x + area.width) << what;
         EXPECT_LE(winfo("rooty", ".") + winfo("height", "."), area.y + area.height) << what;
         int outside = 0;
-        for (std::size_t k = 1; k <= ui->buttons.size(); ++k) {
-            const std::string& b = ui->buttons[k - 1];
+        for (std::size_t k = 1; k <= ui->board.buttons.size(); ++k) {
+            const std::string& b = ui->board.buttons[k - 1];
             const int x = winfo("rootx", b), y = winfo("rooty", b);
             const int w = winfo("width", b), h = winfo("height", b);
             const bool in = x >= area.x && y >= area.y && x + w <= area.x + area.width &&
@@ -84,7 +84,7 @@ protected:
         EXPECT_EQ(outside, 0) << what;
         std::cout << "  " << what << ": window at " << winfo("rootx", ".") << "," << top << ", "
                   << winfo("width", ".") << "x" << (winfo("height", ".") + menu_height())
-                  << " with the menu bar, board " << ui->board_style("Number") << std::endl;
+                  << " with the menu bar, board " << ui->board.style("Number") << std::endl;
     }
 
     int menu_height() {
@@ -167,18 +167,18 @@ TEST_F(Desktop, EveryNumberOfEveryBoardLiesInsideTheScreen) {
         start_human_game();
         expect_inside(screen, "board " + std::to_string(n) + " during a game");
         if (roomy) {
-            EXPECT_EQ(ui->board_style("Number"),
+            EXPECT_EQ(ui->board.style("Number"),
                       "Number" + std::to_string(board_layout(n).font_size) + ".TButton");
         }
         if (n == 100 && screen.width == 1366) shoot("board100-1366x768.png");
         message_box_answers = {"yes", "no"};
         tk->call({ui->resign_button, "invoke"});
         ASSERT_FALSE(fields().game_in_progress);
-        ASSERT_EQ(ui->buttons.size(), static_cast<std::size_t>(n));
+        ASSERT_EQ(ui->board.buttons.size(), static_cast<std::size_t>(n));
         expect_inside(screen, "board " + std::to_string(n) + " between games");
         if (n == 100 && screen.width == 1366) shoot("board100-1366x768-between-games.png");
         if (roomy) {
-            EXPECT_EQ(ui->board_squeeze, 0);
+            EXPECT_EQ(ui->board.squeeze, 0);
         }
     }
 }
@@ -231,7 +231,7 @@ TEST_F(Desktop, AWholeGameOnBoard20WithTheKeyboardOnly) {
     const std::string letter = T("shortcut.new_game");
     keys({"alt+" + letter});
     ASSERT_TRUE(fields().game_in_progress) << "Alt+" << letter << " started no game";
-    ASSERT_EQ(ui->buttons.size(), 20u);
+    ASSERT_EQ(ui->board.buttons.size(), 20u);
 
     int typed_moves = 0;
     bool keypad = false;
@@ -272,7 +272,7 @@ TEST_F(Desktop, AWholeGameOnBoard20WithTheKeyboardOnly) {
 
     // The other shortcuts: the history of the game just played, then the menu's help and quit
     // through Tk's menu bar traversal.
-    ASSERT_TRUE(pump_until([this] { return ui->buttons.empty(); }, 5000));  // board torn down
+    ASSERT_TRUE(pump_until([this] { return ui->board.buttons.empty(); }, 5000));  // board torn down
     keys({"alt+" + T("shortcut.history")});
     EXPECT_NE(ui->side_windows->history_window, nullptr);
     tk->call({"focus", "-force", "."});

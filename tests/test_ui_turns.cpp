@@ -92,11 +92,11 @@ TEST_F(TurnFlow, FirstGameIsOpenedByTheComputerAfterHalfASecond) {
               "🤖 " + T("game.ai") + " " + T("game.starts") + " : " + std::to_string(first));
     EXPECT_EQ(text(ui->turn_label), T("game.your_turn"));
     EXPECT_EQ(text(ui->history_button), T("button.history") + " (1)");
-    EXPECT_EQ(cget(ui->buttons[first - 1], "-style"), "Played11.TButton");
+    EXPECT_EQ(cget(ui->board.buttons[first - 1], "-style"), "Played11.TButton");
 
     // The human answers with a legal number; the computer replies in turn.
     const int reply = g.state->get_all_legal_moves().back();
-    tk->call({ui->buttons[reply - 1], "invoke"});
+    tk->call({ui->board.buttons[reply - 1], "invoke"});
     EXPECT_EQ(fields().state->moves().size(), 2u);
     ASSERT_TRUE(wait_answers(2));
     g = fields();
@@ -108,13 +108,13 @@ TEST_F(TurnFlow, HumanWinEndsInTheVictoryDialogTwoSecondsLater) {
     start_human_game();
     set_position({14, 7, 1}, Player::IA, Player::HUMAN);
     const auto pressed = Clock::now();
-    tk->call({ui->buttons[10], "invoke"});  // 11: the computer has no number left
+    tk->call({ui->board.buttons[10], "invoke"});  // 11: the computer has no number left
     GameFields g = fields();
     EXPECT_FALSE(g.game_in_progress);
     EXPECT_EQ(g.score.human, 1);
     EXPECT_EQ(text(ui->info_label), T("game.last_move") + " : 11");
     EXPECT_EQ(text(ui->turn_label), "");
-    EXPECT_EQ(ui->buttons.size(), 20u);
+    EXPECT_EQ(ui->board.buttons.size(), 20u);
 
     ASSERT_TRUE(pump_until([&] { return !calls_of("tk_messageBox").empty(); }, 15000));
     EXPECT_GE(seconds_since(pressed), 1.95);
@@ -124,8 +124,8 @@ TEST_F(TurnFlow, HumanWinEndsInTheVictoryDialogTwoSecondsLater) {
     EXPECT_EQ(box.option("-message"), T("victory.message") + "\n\n" + T("export.prompt_message"));
 
     // Answered "no": the board is gone, the score and the final count stay.
-    EXPECT_TRUE(ui->buttons.empty());
-    EXPECT_FALSE(ui->game_frame.has_value());
+    EXPECT_TRUE(ui->board.buttons.empty());
+    EXPECT_FALSE(ui->board.frame.has_value());
     EXPECT_EQ(tk->call({"winfo", "children", ui->grid_container}), "");
     EXPECT_EQ(tk->call({"winfo", "manager", ui->grid_container}), "");
     EXPECT_EQ(text(ui->score_label), T("score.label") + " : " + (Score{0, 1}).display_text());
@@ -168,7 +168,7 @@ TEST_F(TurnFlow, ResignationWhileTheComputerThinks) {
     EXPECT_TRUE(g.state->moves().empty());  // the answer was refused
     EXPECT_EQ(g.score.ia, 1);
     EXPECT_EQ(g.score.human, 0);
-    EXPECT_EQ(ui->buttons.size(), 20u);  // the board stays after a resignation
+    EXPECT_EQ(ui->board.buttons.size(), 20u);  // the board stays after a resignation
     EXPECT_EQ(text(ui->turn_label), "");
     EXPECT_FALSE(instate(ui->new_game_button, "disabled"));
 
@@ -210,7 +210,7 @@ TEST_F(TurnFlow, AnswerForAnEarlierGameIsNeverApplied) {
     EXPECT_TRUE(g.state->moves().empty());
     EXPECT_EQ(text(ui->info_label), "👤 " + T("game.you") + " " + T("game.starts") + " !");
     EXPECT_EQ(text(ui->turn_label), T("game.your_turn"));
-    for (const std::string& b : ui->buttons) EXPECT_EQ(cget(b, "-style"), "Number11.TButton");
+    for (const std::string& b : ui->board.buttons) EXPECT_EQ(cget(b, "-style"), "Number11.TButton");
 }
 
 // A worker that starts late (its thread was slow to run) must not play for the next game,
@@ -219,7 +219,7 @@ TEST_F(TurnFlow, LateWorkerOfAResignedGameDoesNotPlayTheNextOne) {
     WorkerGate gate;
     before_worker = gate.hook();
     start_human_game();
-    tk->call({ui->buttons[1], "invoke"});  // 2; the computer's turn follows
+    tk->call({ui->board.buttons[1], "invoke"});  // 2; the computer's turn follows
     ASSERT_TRUE(pump_until([&] { return *gate.entered > 0; }));
     message_box_answers = {"yes", "no"};
     tk->call({ui->resign_button, "invoke"});
@@ -247,7 +247,7 @@ TEST_F(TurnFlow, LateResultDialogLeavesTheNewGameAlone) {
         restart();
         start_human_game();
         set_position({14, 7, 1}, Player::IA, Player::HUMAN);
-        tk->call({ui->buttons[10], "invoke"});  // the human wins
+        tk->call({ui->board.buttons[10], "invoke"});  // the human wins
         const std::string game_end_timer = tk->call({"after", "info"});
         ASSERT_FALSE(game_end_timer.empty());
         if (c.during_result_pause) {
@@ -268,8 +268,8 @@ TEST_F(TurnFlow, LateResultDialogLeavesTheNewGameAlone) {
         const GameFields g = fields();
         EXPECT_TRUE(g.game_in_progress);  // the old game's end does not end this one
         EXPECT_EQ(g.game_number, started.game_number);
-        EXPECT_EQ(ui->buttons.size(), 20u);
-        EXPECT_TRUE(ui->game_frame.has_value());
+        EXPECT_EQ(ui->board.buttons.size(), 20u);
+        EXPECT_TRUE(ui->board.frame.has_value());
         EXPECT_EQ(tk->call({"winfo", "manager", ui->grid_container}), "pack");
         EXPECT_TRUE(calls_of("tk_messageBox").empty());
     }
@@ -323,14 +323,14 @@ TEST_F(TurnFlow, YesToTheExportQuestionOpensTheExportDialog) {
             tk->call({ui->resign_button, "invoke"});
         } else {
             message_box_answers = {"yes"};
-            tk->call({ui->buttons[10], "invoke"});
+            tk->call({ui->board.buttons[10], "invoke"});
             ASSERT_TRUE(pump_until([&] { return !calls_of("tk_messageBox").empty(); }, 15000));
         }
         const std::string dialog = newest_toplevel(".export");
         ASSERT_FALSE(dialog.empty());
         EXPECT_TRUE(tk->window_exists(dialog));
-        EXPECT_EQ(ui->buttons.size(), c.board_stays ? 20u : 0u);
-        EXPECT_EQ(ui->game_frame.has_value(), c.board_stays);
+        EXPECT_EQ(ui->board.buttons.size(), c.board_stays ? 20u : 0u);
+        EXPECT_EQ(ui->board.frame.has_value(), c.board_stays);
         tk->call({"destroy", dialog});
     }
 }

@@ -30,8 +30,8 @@ TEST_F(MainWindow, FirstStartWithoutPreferences) {
     EXPECT_EQ(text(ui->turn_label), "");
     EXPECT_EQ(text(ui->score_label), T("score.label") + " : " + Score{}.display_text());
     EXPECT_EQ(tk->call({"winfo", "children", ui->grid_container}), "");
-    EXPECT_TRUE(ui->buttons.empty());
-    EXPECT_FALSE(ui->game_frame.has_value());
+    EXPECT_TRUE(ui->board.buttons.empty());
+    EXPECT_FALSE(ui->board.frame.has_value());
     EXPECT_EQ(tk->call({"wm", "title", "."}), T("app.title"));
     EXPECT_EQ(tk->call({"wm", "resizable", "."}), "0 0");
     EXPECT_EQ(tk->call({"ttk::style", "theme", "use"}), "clam");
@@ -388,11 +388,11 @@ TEST_F(MainWindow, BoardLayouts) {
         write_file(prefs_file, stored.dump());
         restart();
         start_human_game();
-        ASSERT_EQ(ui->buttons.size(), static_cast<std::size_t>(c.n));
-        EXPECT_EQ(ui->current_font_size, c.font);
+        ASSERT_EQ(ui->board.buttons.size(), static_cast<std::size_t>(c.n));
+        EXPECT_EQ(ui->board.font_size, c.font);
         const std::string style = "Number" + std::to_string(c.font) + ".TButton";
         for (int k = 1; k <= c.n; ++k) {
-            const std::string& b = ui->buttons[k - 1];
+            const std::string& b = ui->board.buttons[k - 1];
             auto info = tk->call_list({"grid", "info", b});
             std::map<std::string, std::string> opts;
             for (std::size_t i = 0; i + 1 < info.size(); i += 2) opts[info[i]] = info[i + 1];
@@ -418,7 +418,7 @@ TEST_F(MainWindow, ChoosingBoard100ShowsTheNoticeEveryTime) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].option("-title"), T("warning.grid100.title"));
     EXPECT_EQ(boxes[0].option("-message"), T("warning.grid100.message"));
-    EXPECT_TRUE(ui->buttons.empty());  // no game yet: no board
+    EXPECT_TRUE(ui->board.buttons.empty());  // no game yet: no board
 }
 
 TEST_F(MainWindow, BeginnerModeAfterTwoAndOne) {
@@ -434,7 +434,7 @@ TEST_F(MainWindow, BeginnerModeAfterTwoAndOne) {
         tk->call({ui->beginner_check, "invoke"});  // toggles and refreshes
         ASSERT_EQ(var(ui->beginner_mode_var), c.beginner ? "1" : "0");
         for (int k = 1; k <= 20; ++k) {
-            const std::string& b = ui->buttons[k - 1];
+            const std::string& b = ui->board.buttons[k - 1];
             std::string style = "Number11.TButton";
             bool enabled = !c.beginner;
             if (k == 1 || k == 2) {
@@ -510,7 +510,7 @@ TEST_F(MainWindow, PressesOutsideTheHumansLegalMovesChangeNothing) {
         set_position(c.moves, Player::HUMAN, c.to_move);
         ui->game->locked()->game_in_progress = c.in_progress;
         ui->_update_display();
-        tk->call({ui->buttons[c.press - 1], "invoke"});
+        tk->call({ui->board.buttons[c.press - 1], "invoke"});
         EXPECT_EQ(fields().state->moves(), c.moves);
         EXPECT_EQ(fields().game_in_progress, c.in_progress);
     }
@@ -526,13 +526,13 @@ TEST_F(MainWindow, BoardSizeChosenAfterAGameRebuildsAtOnce) {
     ui->_update_display();
     EXPECT_TRUE(mapped(ui->config_frame));
     choose(ui->grid_combo, ui->grid_size_var, "30");
-    ASSERT_EQ(ui->buttons.size(), 30u);
-    EXPECT_EQ(ui->current_font_size, 10);
-    for (const std::string& b : ui->buttons) {
+    ASSERT_EQ(ui->board.buttons.size(), 30u);
+    EXPECT_EQ(ui->board.font_size, 10);
+    for (const std::string& b : ui->board.buttons) {
         EXPECT_EQ(cget(b, "-style"), "Number10.TButton");
         EXPECT_FALSE(instate(b, "disabled"));
     }
-    tk->call({ui->buttons[7], "invoke"});
+    tk->call({ui->board.buttons[7], "invoke"});
     EXPECT_EQ(fields().state->moves(), (std::vector<int>{2, 4}));
 }
 
@@ -543,13 +543,13 @@ TEST_F(MainWindow, BeginnerSwitchAfterAResignationChangesTheBoardLeftOnScreen) {
     message_box_answers = {"yes", "no"};
     tk->call({ui->resign_button, "invoke"});
     EXPECT_EQ(fields().score.ia, 1);
-    EXPECT_EQ(ui->buttons.size(), 20u);  // the board stays
-    EXPECT_TRUE(instate(ui->buttons[0], "!disabled"));
+    EXPECT_EQ(ui->board.buttons.size(), 20u);  // the board stays
+    EXPECT_TRUE(instate(ui->board.buttons[0], "!disabled"));
     tk->call({ui->beginner_check, "invoke"});
-    EXPECT_TRUE(instate(ui->buttons[0], "disabled"));
-    EXPECT_EQ(cget(ui->buttons[1], "-style"), "Played11.TButton");
+    EXPECT_TRUE(instate(ui->board.buttons[0], "disabled"));
+    EXPECT_EQ(cget(ui->board.buttons[1], "-style"), "Played11.TButton");
     tk->call({ui->beginner_check, "invoke"});
-    EXPECT_TRUE(instate(ui->buttons[0], "!disabled"));
+    EXPECT_TRUE(instate(ui->board.buttons[0], "!disabled"));
 }
 
 // Digits and Return, as the key bindings hand them over: the typed number goes through its
@@ -576,7 +576,7 @@ TEST_F(MainWindow, TypedNumbersPlayThroughTheirButtons) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         tk->set_var(ui->beginner_mode_var, c.beginner ? "1" : "0");
-        if (ui->buttons.empty()) start_human_game();
+        if (ui->board.buttons.empty()) start_human_game();
         set_position(c.before, Player::HUMAN, Player::HUMAN);
         std::string shown;
         for (int d : c.digits) {

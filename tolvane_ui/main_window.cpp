@@ -31,14 +31,6 @@ long floor_div(long a, long b) {
     return q;
 }
 
-std::optional<int> parse_int(const std::string& text) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end) return std::nullopt;
-    return value;
-}
-
 bool usable_grid(const Preferences& value) {
     if (!value.is_number_integer()) return false;
     const auto n = value.get<long long>();
@@ -59,14 +51,6 @@ bool usable_time_budget(const Preferences& value) {
 }
 
 }  // namespace
-
-BoardLayout board_layout(int n) {
-    if (n <= 20) return {5, 11, 5};
-    if (n <= 30) return {6, 10, 5};
-    if (n <= 40) return {8, 9, 4};
-    if (n == 50) return {10, 9, 4};
-    return {10, 8, 4};
-}
 
 std::string centred_geometry(int screen_width, int screen_height, int width, int height) {
     long x = floor_div(static_cast<long>(screen_width) - width, 2);
@@ -95,7 +79,7 @@ std::optional<double> parse_time_budget(const std::string& text) {
 std::string time_budget_text(const Preferences& value) { return value.dump() + "s"; }
 
 TolvaneUI::TolvaneUI(TkApp& tk, std::function<void(TurnDrivers&)> wrap_turn_drivers)
-    : root(tk) {
+    : root(tk), board(tk, [this](int k) { turns->human_move(k); }) {
     prefs = PreferencesManager::load();
     const Preferences no_value;
     auto stored = [this, &no_value](const char* key) -> const Preferences& {
@@ -180,9 +164,7 @@ void TolvaneUI::remove_board() {
         root.call({"destroy", child});
     }
     root.call({"pack", "forget", grid_container});
-    game_frame.reset();
-    buttons.clear();
-    button_looks_.clear();
+    board.forget();
 }
 
 std::string TolvaneUI::player_name() { return root.get_var(player_name_var); }
@@ -333,7 +315,7 @@ void TolvaneUI::_create_widgets() {
     root.call(
         {"ttk::label", score_label, "-text", "", "-style", "Score.TLabel", "-justify", "center"});
     root.call({"pack", score_label, "-fill", "x", "-pady", pad(15, 0)});
-    game_frame.reset();
+    board.forget();
 }
 
 void TolvaneUI::_on_language_changed() {
@@ -394,33 +376,7 @@ void TolvaneUI::_create_game_grid() {
     } else {
         root.call({"pack", grid_container, "-pady", gap(10), "-fill", "both", "-expand", 1});
     }
-    const BoardLayout layout = board_layout(n);
-    current_font_size = layout.font_size;
-    board_squeeze = 0;
-
-    const std::string frame = TkApp::child_path(grid_container, "board");
-    root.call({"ttk::frame", frame, "-style", "Game.TFrame"});
-    root.call({"pack", frame});
-    game_frame = frame;
-    // One command for the whole board; the number comes as its argument.
-    const std::string press = root.command_args(frame, [this](const Args& args) {
-        if (args.size() == 1) {
-            if (auto k = parse_int(args[0])) turns->human_move(*k);
-        }
-        return std::string();
-    });
-
-    buttons.clear();
-    button_looks_.clear();
-    const std::string style = board_style("Number");
-    for (int k = 1; k <= n; ++k) {
-        const std::string path = TkApp::child_path(frame, "n" + std::to_string(k));
-        root.call({"ttk::button", path, "-text", k, "-width", layout.button_width, "-style", style,
-                   "-command", Word::list({press, k})});
-        root.call({"grid", path, "-row", (k - 1) / layout.columns, "-column",
-                   (k - 1) % layout.columns, "-padx", px(3), "-pady", px(3)});
-        buttons.push_back(path);
-    }
+    board.create(grid_container, n, pixel_scale);
     _keep_on_screen();
 }
 
@@ -487,40 +443,7 @@ void TolvaneUI::_update_display() {
     }
 
     // 7. Board buttons.
-    if (g.state) {
-        const bool beginner = root.get_var(beginner_mode_var) == "1";
-        const std::vector<int> available =
-            in_progress ? g.state->get_all_legal_moves() : std::vector<int>{};
-        std::vector<bool> played(buttons.size() + 1, false);
-        for (int m : g.state->moves()) {
-            if (m >= 1 && static_cast<std::size_t>(m) < played.size()) played[m] = true;
-        }
-        const int last = std::min<int>(g.grid_size, static_cast<int>(buttons.size()));
-        for (int k = 1; k <= last; ++k) {
-            const std::string& b = buttons[k - 1];
-            std::string style;
-            bool on = true;
-            if (played[k]) {
-                style = board_style("Played");
-                on = false;
-            } else if (human_to_move && std::binary_search(available.begin(), available.end(), k)) {
-                style = board_style(beginner ? "Playable" : "Number");
-            } else {
-                style = board_style("Number");
-                on = !beginner;
-            }
-            // Re-styling an unchanged button still costs a relayout: skip those.
-            std::string look = style + (on ? "+" : "-");
-            if (static_cast<std::size_t>(k) <= button_looks_.size() &&
-                button_looks_[k - 1] == look) {
-                continue;
-            }
-            root.call({b, "configure", "-text", k, "-style", style});
-            enable(b, on);
-            if (button_looks_.size() != buttons.size()) button_looks_.assign(buttons.size(), "");
-            button_looks_[k - 1] = std::move(look);
-        }
-    }
+    board.show(g, root.get_var(beginner_mode_var) == "1");
 
     // 8. History window.
     side_windows->refresh_history();
@@ -546,13 +469,8 @@ void TolvaneUI::_start_new_game() {
         f->player_name = root.get_var(player_name_var);
         grid_size = f->grid_size;
     }
-    if (static_cast<int>(buttons.size()) != grid_size) _create_game_grid();
-    const std::string style = board_style("Number");
-    for (int k = 1; k <= grid_size && k <= static_cast<int>(buttons.size()); ++k) {
-        root.call({buttons[k - 1], "state", "!disabled"});
-        root.call({buttons[k - 1], "configure", "-text", k, "-style", style});
-        if (static_cast<std::size_t>(k) <= button_looks_.size()) button_looks_[k - 1] = style + "+";
-    }
+    if (static_cast<int>(board.buttons.size()) != grid_size) _create_game_grid();
+    board.reset(grid_size);
     turns->start_game();
 }
 

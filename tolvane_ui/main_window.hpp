@@ -1,9 +1,9 @@
 #pragma once
 
-// The main window: settings panel, action buttons, information/turn/score lines and the number
-// board. It draws and forwards events: the flow of a game is the TurnFlow's (turn_flow.hpp),
-// the side windows are SideWindows' (side_windows.hpp), the styles styles.hpp's. UI thread
-// only.
+// The main window: settings panel, action buttons, information/turn/score lines, the number
+// board (board_view.hpp), its place on the screen and the keyboard. It draws and forwards
+// events: the flow of a game is the TurnFlow's (turn_flow.hpp), the side windows are
+// SideWindows' (side_windows.hpp), the styles styles.hpp's. UI thread only.
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "board_view.hpp"
 #include "game.hpp"
 #include "main_window_fit.hpp"
 #include "preferences.hpp"
@@ -22,14 +23,6 @@
 #include "turn_flow.hpp"
 
 namespace tolvane {
-
-// Board layout for a board size: columns, font size, button width in characters.
-struct BoardLayout {
-    int columns;
-    int font_size;
-    int button_width;
-};
-BoardLayout board_layout(int grid_size);
 
 // "+{x}+{y}" that centres a window of the requested size on the screen (rounding down, so a
 // window wider than the screen gets a negative x).
@@ -54,14 +47,8 @@ public:
     Preferences prefs;
     // Shared with the computer-turn workers, which may outlive the window.
     std::shared_ptr<TolvaneGame> game;
-    std::vector<std::string> buttons;  // board buttons: buttons[k - 1] is the button of number k
-    int current_font_size = 10;
-    // How far the board's paddings are squeezed (BoardLook): the window would not fit on the
-    // screen otherwise.
-    int board_squeeze = 0;
     // Pixel sizes are multiplied by this on dense screens (2 at 192 dpi).
     int pixel_scale = 1;
-    std::optional<std::string> game_frame;
 
     // Names of the Tcl variables of the settings panel.
     const std::string lang_var = "::tolvane::lang_var";
@@ -93,6 +80,7 @@ public:
     const std::string history_button = ".main.actions.history";
     std::string menu_bar;  // rebuilt at every language change
 
+    BoardView board;
     std::unique_ptr<SideWindows> side_windows;
     std::unique_ptr<TurnFlow> turns;
 
@@ -132,9 +120,6 @@ public:
     // Keeps the whole window inside the work area, shrinking the board's buttons when even
     // that cannot fit.
     void _keep_on_screen();
-    // "Number8.TButton", "Tight.Number8.TButton", "Tightest.Number7.TButton"...: a board
-    // style of the current look.
-    std::string board_style(const std::string& kind) const;
     void _install_keys();
     // The shortcut letters of the current language: underlines and Alt bindings.
     void _apply_shortcuts();
@@ -177,8 +162,6 @@ private:
     std::string language_code_for(const std::string& display_name);
 
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
-    // Style and state last given to each board button, "" when unknown.
-    std::vector<std::string> button_looks_;
     int menu_serial_ = 0;
     std::string typed_timer_;
     std::vector<std::string> shortcut_sequences_;  // Alt bindings of the current language

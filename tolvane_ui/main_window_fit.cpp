@@ -1,11 +1,20 @@
 #include "main_window_fit.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "main_window.hpp"
 
 namespace tolvane {
+
+std::optional<int> parse_int(const std::string& text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
 
 namespace {
 

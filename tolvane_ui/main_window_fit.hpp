@@ -87,6 +87,10 @@ private:
     Clock::time_point last_{};
 };
 
+// The text read as an int: decimal digits with an optional leading '-', nothing around them;
+// none otherwise.
+std::optional<int> parse_int(const std::string& text);
+
 // The character index (counted in characters, not bytes) of the first occurrence of `letter`
 // in a UTF-8 label, ignoring ASCII case; -1 when it does not occur or is not one ASCII letter.
 int underline_index(const std::string& label, const std::string& letter);

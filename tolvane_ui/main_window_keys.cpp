@@ -19,22 +19,6 @@ int to_int(const std::string& text, int fallback = 0) {
     return ec == std::errc() && ptr == end ? value : fallback;
 }
 
-constexpr const char* SQUEEZE_PREFIXES[] = {"", "Tight.", "Tightest.", "Tightest."};
-static_assert(std::size(SQUEEZE_PREFIXES) == MAX_SQUEEZE + 1);
-
-// "Tight.Played8.TButton" -> "Played".
-std::string style_kind(const std::string& style) {
-    const auto dot = style.find('.');
-    const std::string rest =
-        dot != std::string::npos && style.rfind("Tight", 0) == 0 ? style.substr(dot + 1) : style;
-    std::size_t end = 0;
-    while (end < rest.size() &&
-           ((rest[end] >= 'A' && rest[end] <= 'Z') || (rest[end] >= 'a' && rest[end] <= 'z'))) {
-        ++end;
-    }
-    return rest.substr(0, end);
-}
-
 struct Shortcut {
     const char* key;    // the letter's text key
     const char* label;  // the button's text key
@@ -43,29 +27,14 @@ struct Shortcut {
 
 }  // namespace
 
-std::string TolvaneUI::board_style(const std::string& kind) const {
-    const int squeeze = std::clamp(board_squeeze, 0, MAX_SQUEEZE);
-    return SQUEEZE_PREFIXES[squeeze] + kind + std::to_string(current_font_size) + ".TButton";
-}
-
 void TolvaneUI::_apply_board_look(const BoardLook& look) {
-    if (look.font_size == current_font_size && look.squeeze == board_squeeze) return;
-    const bool gaps_change = (look.squeeze >= 2) != (board_squeeze >= 2);
+    if (look.font_size == board.font_size && look.squeeze == board.squeeze) return;
     const bool compact = look.squeeze >= 3;
-    current_font_size = look.font_size;
-    board_squeeze = look.squeeze;
     if (compact != window_compact) {
         window_compact = compact;
         _apply_window_gaps();
     }
-    const int gap = px(board_squeeze >= 2 ? 1 : 3);
-    for (const std::string& b : buttons) {
-        const std::string kind = style_kind(root.call({b, "cget", "-style"}));
-        root.call({b, "configure", "-style", board_style(kind)});
-        if (gaps_change) root.call({"grid", "configure", b, "-padx", gap, "-pady", gap});
-    }
-    // The next refresh gives every button its look again.
-    button_looks_.clear();
+    board.set_look(look, pixel_scale);
 }
 
 void TolvaneUI::_apply_window_gaps() {
@@ -89,7 +58,7 @@ void TolvaneUI::_apply_window_gaps() {
 
 void TolvaneUI::_keep_on_screen_if_changed() {
     const bool panel = root.call({"winfo", "manager", config_frame}) == "pack";
-    const std::string key = std::to_string(buttons.size()) + (panel ? "+panel" : "");
+    const std::string key = std::to_string(board.buttons.size()) + (panel ? "+panel" : "");
     if (key == fitted_for_) return;
     _keep_on_screen();
 }
@@ -98,7 +67,7 @@ void TolvaneUI::_keep_on_screen() {
     if (fitting_ || !root.root_exists()) return;
     fitting_ = true;
     const bool panel = root.call({"winfo", "manager", config_frame}) == "pack";
-    fitted_for_ = std::to_string(buttons.size()) + (panel ? "+panel" : "");
+    fitted_for_ = std::to_string(board.buttons.size()) + (panel ? "+panel" : "");
 
     root.update_idletasks();
     const TkApp::Area a = root.work_area();
@@ -130,12 +99,12 @@ void TolvaneUI::_keep_on_screen() {
         return PixelSize{to_int(root.call({"winfo", "reqwidth", "."})),
                          to_int(root.call({"winfo", "reqheight", "."}))};
     };
-    if (buttons.empty() && window_compact) {
+    if (board.buttons.empty() && window_compact) {
         window_compact = false;
         _apply_window_gaps();
     }
-    if (!buttons.empty()) {
-        const std::vector<BoardLook> looks = board_looks(static_cast<int>(buttons.size()));
+    if (!board.buttons.empty()) {
+        const std::vector<BoardLook> looks = board_looks(static_cast<int>(board.buttons.size()));
         const std::size_t chosen =
             first_fitting_look(looks, inner, [this, &requested](const BoardLook& look) {
                 _apply_board_look(look);
@@ -263,9 +232,9 @@ bool TolvaneUI::_play_typed_number() {
         typed_timer_.clear();
     }
     if (!k) return false;
-    if (*k >= 1 && static_cast<std::size_t>(*k) <= buttons.size()) {
+    if (*k >= 1 && static_cast<std::size_t>(*k) <= board.buttons.size()) {
         // As a click: a disabled button does nothing, the turn flow checks the rest.
-        root.call({buttons[*k - 1], "invoke"});
+        root.call({board.buttons[*k - 1], "invoke"});
     }
     _update_display();
     return true;
