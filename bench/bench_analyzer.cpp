@@ -5,10 +5,15 @@
 //     scan nothing).
 //     Time per iteration is the caller's round trip; "take_to_answer_us" is the time from the
 //     analyser taking the request to delivering the answer.
+//   ReplyAfterCertain/<thinking time>: the player replies 50 ms after a certain answer, while
+//     the analyser explores with the rest of that answer's thinking time; time per iteration
+//     is the wait for the answer to the reply (the reply goes to the engine).
 //   FreeMode/<board>/<store size>: positions stored per second by free mode over 3 s, from a
 //     store filled breadth-first from the empty position; "engine_share" is the part of that
-//     time spent in the engine (the rest: scans, lookups, saves every third position).
-//   Scan/<board>/<store size>, Save/<board>/<store size>: the two other costs of one position.
+//     time spent in the engine (the rest: scans, lookups, the loop's pauses; saves come at
+//     most once a minute).
+//   Scan/<board>/<store size>, Save/<board>/<store size>: the two other costs of one position
+//     (a save of one changed board).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -107,6 +112,38 @@ void CertainAnswer(benchmark::State& state) {
 }
 BENCHMARK(CertainAnswer)->Arg(0)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
+void ReplyAfterCertain(benchmark::State& state) {
+    const double budget = static_cast<double>(state.range(0));
+    TempDir dir;
+    KnowledgeBase kb(dir.path());
+    // Board 30 gives the exploration something to study.
+    build_store(kb, 30, 2000);
+    kb.update(20, {}, "win", 1.0, 0, {4});
+    ContinuousAnalyzer analyzer(kb);
+    const std::vector<int> replies = {8, 12, 16, 20, 2, 1};
+    std::size_t i = 0;
+    double worst = 0;
+    for (auto _ : state) {
+        if (analyzer.request_move(20, {}, budget) != 4) state.SkipWithError("no certain answer");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto posted = Clock::now();
+        const std::optional<int> move =
+            analyzer.request_move(20, {4, replies[i++ % replies.size()]}, budget);
+        const double waited = std::chrono::duration<double>(Clock::now() - posted).count();
+        if (!move) state.SkipWithError("no answer to the reply");
+        state.SetIterationTime(waited);
+        worst = std::max(worst, waited);
+    }
+    state.counters["worst_wait_ms"] = worst * 1e3;
+    analyzer.stop();
+}
+BENCHMARK(ReplyAfterCertain)
+    ->Arg(10)
+    ->Arg(30)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 void FreeMode(benchmark::State& state) {
     const int grid = static_cast<int>(state.range(0));
     const auto size = static_cast<std::size_t>(state.range(1));
@@ -172,7 +209,11 @@ void Save(benchmark::State& state) {
     TempDir dir;
     KnowledgeBase kb(dir.path());
     build_store(kb, grid, static_cast<std::size_t>(state.range(1)));
-    for (auto _ : state) kb.save();
+    for (auto _ : state) {
+        // A save writes only the boards that changed.
+        kb.update(grid, {}, "unknown", 0.5, 0);
+        kb.save();
+    }
     state.counters["store"] = static_cast<double>(total_entries(kb));
     double bytes = 0;
     for (const auto& f : fs::directory_iterator(dir.path())) {

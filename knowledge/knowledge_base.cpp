@@ -335,10 +335,11 @@ KnowledgeBase::KnowledgeBase(std::filesystem::path dir, Loading loading)
     fs::create_directories(knowledge_dir, ec);
     if (loading == Loading::IN_BACKGROUND) {
         try {
-            loader_ = std::thread([this] {
+            // Detached: the store's destructor waits for loaded(), the thread's last touch of it.
+            std::thread([this] {
                 load();
                 loaded();
-            });
+            }).detach();
             return;
         } catch (const std::system_error&) {
             // No thread to be had: read them now.
@@ -349,15 +350,14 @@ KnowledgeBase::KnowledgeBase(std::filesystem::path dir, Loading loading)
 }
 
 KnowledgeBase::~KnowledgeBase() {
-    if (loader_.joinable()) loader_.join();
+    wait_loaded();
     if (_folder_lock >= 0) ::close(_folder_lock);
 }
 
 void KnowledgeBase::loaded() {
-    {
-        std::lock_guard lock(load_mutex_);
-        loaded_ = true;
-    }
+    // Notified under the lock: once it is released, the loader never touches the store again.
+    std::lock_guard lock(load_mutex_);
+    loaded_ = true;
     load_done_.notify_all();
 }
 

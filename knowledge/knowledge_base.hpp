@@ -14,7 +14,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -109,7 +108,6 @@ private:
     std::atomic<bool> loaded_{false};
     mutable std::mutex load_mutex_;
     mutable std::condition_variable load_done_;
-    std::thread loader_;
 };
 
 }  // namespace tolvane
