@@ -49,7 +49,8 @@ bool bring_up_to_date(Slot& slot, long long depth, double now) {
 
 // An entry of known members straight from the text, without building a value, brought up to
 // date as loading asks. Returns false (and leaves p alone) for anything else; the general
-// reader then takes over.
+// reader then takes over. A shortcut only: what it accepts, compact_form must accept on the
+// value brought up to date, and to the same record (the loading test holds the two together).
 bool fast_entry(std::string_view s, std::size_t& p, Slot& slot, double now) {
     std::size_t q = p + 1;
     const auto ws = [&] {

@@ -82,6 +82,80 @@ TEST(KnowledgeJson, NumberTokensEndWhereTheGrammarSays) {
     }
 }
 
+// Whether an entry is held as a compact record is decided once, by compact_form on the entry as
+// loading brings it up to date; loading reads the usual entries straight from the text, and
+// must come to the same record as that decision, or leave the entry to it.
+TEST(KnowledgeJson, LoadingDecidesTheRecordAsTheValueRuleDoes) {
+    constexpr double NOW = 1234.5;
+    const char* const entries[] = {
+        R"({"outcome": "win", "confidence": 1.0, "depth_analyzed": 3, "timestamp": 17.25})",
+        R"({"timestamp": 17.25, "depth_analyzed": 3, "confidence": 0.5, "outcome": "lose"})",
+        R"({"outcome": "unknown", "confidence": 0.5, "depth_analyzed": 0, "timestamp": 1.0,
+            "best_moves": [2, 4, 6, 8, 10, 12, 14, 16]})",
+        R"({"outcome": "win", "best_moves": [2, 4, 6, 8, 10, 12, 14, 16, 18]})",
+        R"({"best_moves": [255, 0]})",
+        R"({"best_moves": [256]})",
+        R"({"best_moves": [-1]})",
+        R"({"best_moves": [2.0]})",
+        R"({"best_moves": []})",
+        R"({"depth": 4})",
+        R"({"depth": 4, "depth_analyzed": 4})",
+        R"({"depth": 4, "depth_analyzed": 5})",
+        R"({"depth_analyzed": 2147483647, "depth": 2147483647})",
+        R"({"depth_analyzed": 2147483648})",
+        R"({"depth_analyzed": -2147483648})",
+        R"({"depth_analyzed": -0})",
+        R"({"depth_analyzed": 1.0})",
+        R"({"depth_analyzed": 1e2})",
+        R"({"confidence": 1})",
+        R"({"confidence": 1e0})",
+        R"({"confidence": 1E-7})",
+        R"({"confidence": 0.50})",
+        R"({"confidence": -0.0})",
+        R"({"confidence": 1e400})",
+        R"({"confidence": 1.00000000000000000001})",
+        R"({"timestamp": "now"})",
+        R"({"outcome": "WIN"})",
+        R"({"outcome": "win"})",
+        R"({"outcome": 1})",
+        R"({"outcome": "win", "outcome": "lose"})",
+        R"({"outcome": "win", "note": "kept"})",
+        R"({"confidence": 0.5, "outcome": "win", "depth_analyzed": 1, "timestamp": 2.0,
+            "best_moves": [3], "depth": 1})",
+        R"({})",
+        R"({ "outcome" : "lose" , "confidence" : 0.25 })",
+    };
+    for (const char* entry : entries) {
+        SCOPED_TRACE(entry);
+        kb::Board loaded;
+        const auto err =
+            kb::parse_file(std::string(R"({"sequences": {"2": )") + entry + "}}", NOW, loaded);
+        ASSERT_FALSE(err.has_value()) << *err;
+        ASSERT_EQ(loaded.size(), 1u);
+
+        json::Reader reader(entry);
+        json::Value v = reader.read_value(1);
+        if (v.find("depth") && !v.find("depth_analyzed")) v.set("depth_analyzed", *v.find("depth"));
+        if (!v.find("timestamp")) v.set("timestamp", json::Value::number_float(NOW));
+        const std::optional<kb::Slot> decided = kb::compact_form(v);
+
+        const kb::Slot& got = loaded.slot(0);
+        ASSERT_EQ(!got.general(), decided.has_value());
+        if (!decided) {
+            EXPECT_EQ(loaded.to_value(0).names, v.names);
+            continue;
+        }
+        EXPECT_EQ(got.shape, decided->shape);
+        EXPECT_EQ(got.outcome, decided->outcome);
+        EXPECT_EQ(got.confidence, decided->confidence);
+        EXPECT_EQ(std::signbit(got.confidence), std::signbit(decided->confidence));
+        EXPECT_EQ(got.timestamp, decided->timestamp);
+        EXPECT_EQ(got.depth, decided->depth);
+        ASSERT_EQ(got.nbest, decided->nbest);
+        for (int i = 0; i < got.nbest; ++i) EXPECT_EQ(got.best[i], decided->best[i]);
+    }
+}
+
 // One table of the record's member names: the loader, the record and the entry readers agree.
 TEST(KnowledgeJson, MemberNamesAndKindsMatch) {
     for (int k = kb::Slot::OUTCOME; k <= kb::Slot::DEPTH; ++k) {
