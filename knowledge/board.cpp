@@ -517,12 +517,10 @@ namespace {
 // moves on, so that a large file is never held whole beside its entries.
 class Text {
 public:
-    static constexpr std::size_t WINDOW = 1 << 20;
-    static constexpr std::size_t LOW = 256 << 10;  // refill when less than this is left ahead
-
     explicit Text(std::string_view whole) : view_(whole) {}
-    explicit Text(const ReadMore& more) : more_(&more) {
-        buf_.reserve(WINDOW);
+    Text(const ReadMore& more, std::size_t window)
+        : more_(&more), window_(std::max<std::size_t>(window, 4)), low_(window_ / 4) {
+        buf_.reserve(window_);
         fill();
     }
 
@@ -532,9 +530,10 @@ public:
     // found again on the whole text.
     bool moved() const { return moved_; }
 
-    // Makes sure at least LOW bytes lie ahead of the reader where the source has them.
+    // Makes sure a quarter of a window lies ahead of the reader where the source has it.
     void refill(json::Reader& r) {
-        if (complete() || view_.size() - r.pos() >= LOW) return;
+        // Refilled when less than a quarter of the window lies ahead.
+        if (complete() || view_.size() - r.pos() >= low_) return;
         buf_.erase(0, r.pos());
         moved_ = true;
         fill();
@@ -543,13 +542,15 @@ public:
 
 private:
     void fill() {
-        while (!eof_ && buf_.size() < WINDOW) {
-            if (auto err = (*more_)(buf_, WINDOW - buf_.size(), eof_)) throw ReadFailure{*err};
+        while (!eof_ && buf_.size() < window_) {
+            if (auto err = (*more_)(buf_, window_ - buf_.size(), eof_)) throw ReadFailure{*err};
         }
         view_ = buf_;
     }
 
     const ReadMore* more_ = nullptr;
+    std::size_t window_ = 0;
+    std::size_t low_ = 0;
     std::string buf_;
     std::string_view view_;
     bool eof_ = false;
@@ -656,9 +657,10 @@ std::optional<std::string> parse_file(std::string_view text, double now, Board& 
     return parse_text(whole, text.size(), now, out).error;
 }
 
-ParseOutcome parse_stream(const ReadMore& more, std::size_t size_hint, double now, Board& out) {
+ParseOutcome parse_stream(const ReadMore& more, std::size_t size_hint, double now, Board& out,
+                          std::size_t window_bytes) {
     try {
-        Text window(more);
+        Text window(more, window_bytes);
         return parse_text(window, size_hint, now, out);
     } catch (const ReadFailure& f) {
         return {f.message, false};

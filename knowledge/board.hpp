@@ -165,7 +165,9 @@ struct ParseOutcome {
 };
 // As parse_file, reading the text through `more` a window at a time, so that the text of a
 // large file is never held whole beside its entries.
-ParseOutcome parse_stream(const ReadMore& more, std::size_t size_hint, double now, Board& out);
+inline constexpr std::size_t PARSE_WINDOW = 1 << 20;
+ParseOutcome parse_stream(const ReadMore& more, std::size_t size_hint, double now, Board& out,
+                          std::size_t window_bytes = PARSE_WINDOW);
 // The knowledge file text of a board, in the exact layout, appended to `out`. With `drain`,
 // the text goes out in chunks: `drain` takes and empties `out`, or returns false to stop
 // (write_file then returns false).

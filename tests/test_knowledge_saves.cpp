@@ -246,6 +246,67 @@ TEST(KnowledgeSaves, LargeFilesLoadAsFromOneText) {
     }
 }
 
+// The window moving through the text at every entry boundary: the same board, or the same
+// failure, as from the whole text.
+TEST(KnowledgeSaves, SmallWindowsReadAsTheWholeText) {
+    kb::Board board;
+    for (int i = 0; i < 200; ++i) {
+        kb::Slot s;
+        s.outcome = static_cast<std::uint8_t>(i % 3);
+        s.confidence = i % 2 ? 1.0 : 0.5;
+        s.timestamp = 1734265804.5 + i;
+        s.shape = kb::Slot::USUAL;
+        board.put("4-" + std::to_string(i), s);
+    }
+    std::string text;
+    kb::write_file(board, 20, text);
+    const std::size_t mid = text.find("\"4-100\"");
+    const struct {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"usual entries", text},
+        {"a general entry and another member",
+         text.substr(0, mid) + "\"x\": {\"depth\": 3, \"odd\": [1, {\"a\": null}]},\n    " +
+             text.substr(mid)},
+        {"a fault in the middle", text.substr(0, mid) + "\"x\": {\"outcome\": tru}, " +
+                                      text.substr(mid)},
+        {"cut short", text.substr(0, text.size() - 3)},
+        {"data after the document", text + "\n\n  {}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kb::Board whole;
+        const std::optional<std::string> expected = kb::parse_file(c.content, 5.0, whole);
+        std::string expected_text;
+        if (!expected) kb::write_file(whole, 20, expected_text);
+        for (const std::size_t window : {std::size_t{600}, std::size_t{1024}, std::size_t{4096}}) {
+            SCOPED_TRACE(window);
+            std::size_t at = 0;
+            const kb::ReadMore more = [&](std::string& buf, std::size_t want, bool& eof) {
+                const std::size_t n = std::min(want, c.content.size() - at);
+                buf.append(c.content, at, n);
+                at += n;
+                eof = n == 0;
+                return std::optional<std::string>();
+            };
+            kb::Board streamed;
+            const kb::ParseOutcome got =
+                kb::parse_stream(more, c.content.size(), 5.0, streamed, window);
+            if (expected) {
+                // A fault is told from the whole text, where its line and column are right.
+                EXPECT_TRUE(got.needs_whole_text || got.error == expected);
+                continue;
+            }
+            ASSERT_FALSE(got.needs_whole_text);
+            ASSERT_FALSE(got.error) << *got.error;
+            std::string streamed_text;
+            kb::write_file(streamed, 20, streamed_text);
+            EXPECT_EQ(streamed_text, expected_text);
+        }
+    }
+}
+
 TEST(KnowledgeSaves, BoardsLoadedSideBySideReportInTheirOrder) {
     TempDir dir;
     for (int n : {100, 50, 40, 30, 20}) {

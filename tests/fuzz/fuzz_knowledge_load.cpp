@@ -1,9 +1,12 @@
 // libFuzzer target: any bytes as a knowledge file. The reader must never crash, and whatever
 // it accepts must be written in the layout, read back to the same board and written again to
-// the same bytes.
+// the same bytes. Read a small window at a time, the same bytes give the same board, or a call
+// for the whole text.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,7 +16,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace tolvane;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     kb::Board board;
-    if (kb::parse_file(text, 1734265804.52, board)) return 0;
+    const std::optional<std::string> whole_error = kb::parse_file(text, 1734265804.52, board);
+
+    // A window of 16 to 512 bytes, filled a few bytes at a time.
+    std::size_t at = 0;
+    const kb::ReadMore more = [&](std::string& buf, std::size_t want, bool& eof) {
+        const std::size_t n = std::min({want, text.size() - at, std::size_t{3}});
+        buf.append(text.substr(at, n));
+        at += n;
+        if (n == 0) eof = true;
+        return std::optional<std::string>();
+    };
+    kb::Board streamed;
+    const kb::ParseOutcome windowed = kb::parse_stream(more, size, 1734265804.52, streamed,
+                                                        std::size_t{16} << (size ? data[0] % 6 : 0));
+    if (!windowed.needs_whole_text) {
+        if (windowed.error != whole_error) std::abort();
+        if (!whole_error) {
+            std::string a, b;
+            kb::write_file(board, 20, a);
+            kb::write_file(streamed, 20, b);
+            if (a != b) std::abort();
+        }
+    }
+    if (whole_error) return 0;
     std::string first;
     kb::write_file(board, 20, first);
     kb::Board again;
