@@ -1,16 +1,12 @@
 // The export dialog, driven in a real Tk with the save-file dialog and the message boxes faked.
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <ctime>
 #include <regex>
 #include <thread>
 
 #include "window_fixture.hpp"
-
-extern char** environ;
 
 namespace tolvane::testing {
 namespace {
@@ -110,18 +106,6 @@ TEST_F(ExportDialogTest, OlderDialogTakesTheGrabBackWhenTheNewerCloses) {
     EXPECT_EQ(tk->call({"grab", "current"}), older);
     tk->call({older + ".frame.buttons.cancel", "invoke"});
     EXPECT_EQ(tk->call({"grab", "current"}), "");
-}
-
-// Runs a program to its end; false when it cannot be started or fails.
-bool run_program(std::vector<std::string> words) {
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 TEST_F(ExportDialogTest, GrabKeepsClicksAwayFromTheMainWindow) {

@@ -4,13 +4,9 @@
 // (needs ImageMagick's "import"). TOLVANE_SIDE_SCREENSHOTS_LANG picks another language than "en".
 
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include "window_fixture.hpp"
-
-extern char** environ;
 
 namespace tolvane::testing {
 namespace {
@@ -28,15 +24,7 @@ protected:
         pump(400);
         tk->update();
         const std::string id = tk->call({"winfo", "id", window});
-        std::vector<std::string> words{"import", "-window", id, (out_dir / name).string()};
-        std::vector<char*> argv;
-        for (auto& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawnp(&pid, "import", nullptr, nullptr, argv.data(), environ), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
+        EXPECT_TRUE(run_program({"import", "-window", id, (out_dir / name).string()})) << name;
     }
 
     fs::path out_dir;

@@ -11,16 +11,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 // clang-format on
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <iostream>
 
 #include "side_windows.hpp"
 #include "window_fixture.hpp"
-
-extern char** environ;
 
 namespace tolvane::testing {
 namespace {
@@ -102,14 +98,7 @@ protected:
     void keys(const std::vector<std::string>& names) {
         std::vector<std::string> words{"xdotool", "key", "--delay", "30"};
         words.insert(words.end(), names.begin(), names.end());
-        std::vector<char*> argv;
-        for (auto& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ), 0);
-        int status = 0;
-        ASSERT_TRUE(pump_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 10000));
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_TRUE(run_program(std::move(words), 10000));
         pump(50);
     }
 
@@ -118,15 +107,7 @@ protected:
         if (dir == nullptr) return;
         settle();
         pump(300);
-        std::vector<std::string> words{"import", "-window", "root",
-                                       (fs::path(dir) / name).string()};
-        std::vector<char*> argv;
-        for (auto& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawnp(&pid, "import", nullptr, nullptr, argv.data(), environ), 0);
-        int status = 0;
-        ASSERT_TRUE(pump_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20000));
+        ASSERT_TRUE(run_program({"import", "-window", "root", (fs::path(dir) / name).string()}));
     }
 
     bool human_to_move() {

@@ -4,6 +4,9 @@
 // knowledge base and analyser of the process live in one temporary directory, and every test
 // has a preferences file of its own.
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -21,6 +24,8 @@
 #include "side_windows.hpp"
 #include "test_support.hpp"
 #include "ui_fixture.hpp"
+
+extern "C" char** environ;
 
 namespace tolvane::testing {
 
@@ -155,6 +160,21 @@ protected:
             }
         }
         return newest;
+    }
+
+    // Runs a program found on PATH while the window keeps handling its events; false when it
+    // cannot be started, fails, or has not ended within `timeout_ms`.
+    bool run_program(std::vector<std::string> words, int timeout_ms = 20000) {
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+            return false;
+        }
+        int status = 0;
+        return pump_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeout_ms) &&
+               WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
     // Given to the window made by start_ui().
