@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,15 @@ const std::string STORE_LAYOUT = R"({
   },
   "total_sequences": 1
 })";
+
+// The file of each of these boards, in the store's layout with the one entry above.
+void write_boards(const TempDir& dir, std::initializer_list<int> sizes) {
+    for (int n : sizes) {
+        std::string t = STORE_LAYOUT;
+        t.replace(t.find("30"), 2, std::to_string(n));
+        write_text(file_of(dir, n), t);
+    }
+}
 
 TEST(KnowledgeSaves, OnlyBoardsThatDifferFromTheirFilesAreWritten) {
     const struct {
@@ -114,11 +124,7 @@ TEST(KnowledgeSaves, AnUnchangedBoardKeepsOutsideEditsUntilItChanges) {
 
 TEST(KnowledgeSaves, AStoreReadInTheBackgroundAnswersOnlyOnceItsFilesAreIn) {
     TempDir dir;
-    for (int n : {20, 100}) {
-        std::string t = STORE_LAYOUT;
-        t.replace(t.find("30"), 2, std::to_string(n));
-        write_text(file_of(dir, n), t);
-    }
+    write_boards(dir, {20, 100});
     ::testing::internal::CaptureStdout();
     KnowledgeBase kb(dir.path(), KnowledgeBase::Loading::IN_BACKGROUND);
     // The first operation waits for the files; an update is never overwritten by the load.
@@ -309,11 +315,7 @@ TEST(KnowledgeSaves, SmallWindowsReadAsTheWholeText) {
 
 TEST(KnowledgeSaves, BoardsLoadedSideBySideReportInTheirOrder) {
     TempDir dir;
-    for (int n : {100, 50, 40, 30, 20}) {
-        std::string t = STORE_LAYOUT;
-        t.replace(t.find("30"), 2, std::to_string(n));
-        write_text(file_of(dir, n), t);
-    }
+    write_boards(dir, {100, 50, 40, 30, 20});
     write_text(file_of(dir, 40), "not json");
     ::testing::internal::CaptureStdout();
     KnowledgeBase kb(dir.path());
