@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "main_window.hpp"
+#include "board_view.hpp"
 
 namespace tolvane {
 
