@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "board_view.hpp"
+#include "styles.hpp"
 
 namespace tolvane {
 
@@ -43,7 +44,7 @@ std::vector<BoardLook> board_looks(int grid_size) {
     const int f = board_layout(grid_size).font_size;
     std::vector<BoardLook> looks;
     for (int squeeze = 0; squeeze < MAX_SQUEEZE; ++squeeze) looks.push_back({f, squeeze});
-    for (int size = f; size >= 6; --size) looks.push_back({size, MAX_SQUEEZE});
+    for (int size = f; size >= style::MIN_BOARD_FONT; --size) looks.push_back({size, MAX_SQUEEZE});
     return looks;
 }
 
