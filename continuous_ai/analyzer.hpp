@@ -24,10 +24,12 @@ using EngineFn =
 
 // How learning is paced and bounded; tests shorten or stop time with these.
 struct AnalyzerSettings {
+    static constexpr double SAVE_MIN_INTERVAL = 60.0;
+    static constexpr std::size_t FREE_STUDY_LIMIT = 250000;
     // Free mode saves no sooner than this many seconds after the previous save.
-    double save_min_interval = 60.0;
+    double save_min_interval = SAVE_MIN_INTERVAL;
     // Free mode's board-by-board scan leaves a board alone once it holds this many entries.
-    std::size_t free_study_limit = 250000;
+    std::size_t free_study_limit = FREE_STUDY_LIMIT;
     // The clock that paces the saves; the steady clock when empty.
     std::function<std::chrono::steady_clock::time_point()> clock;
 };
@@ -36,8 +38,8 @@ class ContinuousAnalyzer {
 public:
     static constexpr double MIN_TIME_FOR_NEW_DISCOVERY = 1.5;
     static constexpr int SAVE_INTERVAL = 3;
-    static constexpr double SAVE_MIN_INTERVAL = 60.0;
-    static constexpr std::size_t FREE_STUDY_LIMIT = 250000;
+    static constexpr double SAVE_MIN_INTERVAL = AnalyzerSettings::SAVE_MIN_INTERVAL;
+    static constexpr std::size_t FREE_STUDY_LIMIT = AnalyzerSettings::FREE_STUDY_LIMIT;
 
     // Starts the analyser thread at once. `engine` defaults to find_best_move.
     explicit ContinuousAnalyzer(KnowledgeBase& knowledge, EngineFn engine = {},
