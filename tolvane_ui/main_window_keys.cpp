@@ -2,7 +2,6 @@
 // typed on the keyboard, Return on the focused button, the Alt shortcuts.
 
 #include <algorithm>
-#include <charconv>
 #include <iterator>
 
 #include "i18n.hpp"
@@ -12,12 +11,7 @@ namespace tolvane {
 
 namespace {
 
-int to_int(const std::string& text, int fallback = 0) {
-    int value = fallback;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end ? value : fallback;
-}
+int to_int(const std::string& text, int fallback = 0) { return parse_int(text).value_or(fallback); }
 
 struct Shortcut {
     const char* key;    // the letter's text key
