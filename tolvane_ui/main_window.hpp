@@ -158,6 +158,8 @@ private:
     void _apply_window_gaps();
     // Runs _keep_on_screen when the board or the settings panel changed since the last time.
     void _keep_on_screen_if_changed();
+    // The board's size and whether the settings panel shows: what the fit depends on.
+    std::string _fit_key();
     int grid_size_from_box();
     std::string language_code_for(const std::string& display_name);
 

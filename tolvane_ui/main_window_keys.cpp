@@ -50,18 +50,20 @@ void TolvaneUI::_apply_window_gaps() {
     pady(score_label, Word::list({gap(15), 0}));
 }
 
-void TolvaneUI::_keep_on_screen_if_changed() {
+std::string TolvaneUI::_fit_key() {
     const bool panel = root.call({"winfo", "manager", config_frame}) == "pack";
-    const std::string key = std::to_string(board.buttons.size()) + (panel ? "+panel" : "");
-    if (key == fitted_for_) return;
+    return std::to_string(board.buttons.size()) + (panel ? "+panel" : "");
+}
+
+void TolvaneUI::_keep_on_screen_if_changed() {
+    if (_fit_key() == fitted_for_) return;
     _keep_on_screen();
 }
 
 void TolvaneUI::_keep_on_screen() {
     if (fitting_ || !root.root_exists()) return;
     fitting_ = true;
-    const bool panel = root.call({"winfo", "manager", config_frame}) == "pack";
-    fitted_for_ = std::to_string(board.buttons.size()) + (panel ? "+panel" : "");
+    fitted_for_ = _fit_key();
 
     root.update_idletasks();
     const TkApp::Area a = root.work_area();
