@@ -1,7 +1,6 @@
 #include "board_view.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <iterator>
 
 #include "tk_layer.hpp"

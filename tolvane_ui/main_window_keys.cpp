@@ -2,7 +2,6 @@
 // typed on the keyboard, Return on the focused button, the Alt shortcuts.
 
 #include <algorithm>
-#include <iterator>
 
 #include "i18n.hpp"
 #include "main_window.hpp"
