@@ -330,9 +330,8 @@ void print_line(const std::string& line) { std::cout << line << std::endl; }
 KnowledgeBase::KnowledgeBase(std::filesystem::path dir, Loading loading)
     : knowledge_dir(std::move(dir)), sequences(std::make_unique<Boards>()) {
     for (int n : BOARD_SIZES) sequences->at(n);
-    std::error_code ec;
     // Without the directory the store works in memory; saves report their failure.
-    fs::create_directories(knowledge_dir, ec);
+    kb::make_folder(knowledge_dir);
     if (loading == Loading::IN_BACKGROUND) {
         try {
             // Detached: the store's destructor waits for loaded(), the thread's last touch of it.
