@@ -62,6 +62,11 @@ void TolvaneUI::_keep_on_screen_if_changed() {
 void TolvaneUI::_keep_on_screen() {
     if (fitting_ || !root.root_exists()) return;
     fitting_ = true;
+    // Cleared on every way out, a Tk error included, or the window would never be fitted again.
+    struct Clear {
+        bool& flag;
+        ~Clear() { flag = false; }
+    } clear{fitting_};
     fitted_for_ = _fit_key();
 
     root.update_idletasks();
@@ -116,7 +121,6 @@ void TolvaneUI::_keep_on_screen() {
                 {"wm", "geometry", ".", "+" + std::to_string(to.x) + "+" + std::to_string(to.y)});
         }
     }
-    fitting_ = false;
 }
 
 void TolvaneUI::_install_keys() {
