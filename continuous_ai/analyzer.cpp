@@ -197,7 +197,10 @@ void ContinuousAnalyzer::_handle_urgent_request() {
     const auto start = Clock::now();
 
     const std::optional<Entry> entry = knowledge.get(grid, position);
-    if (entry && entry->confidence() >= CERTAIN_CONFIDENCE) {
+    // An entry that names a move the position does not allow was not written by this store:
+    // for this answer it counts as absent, and the engine's result replaces it.
+    if (entry && entry->confidence() >= CERTAIN_CONFIDENCE &&
+        _best_moves_playable(grid, position, *entry)) {
         _deliver(number, _extract_best_move_from_knowledge(grid, position, *entry), start);
         // The rest of the thinking time goes into exploring, one position at a time, until
         // the player replies: a new request is taken after the step in progress.
@@ -217,6 +220,21 @@ void ContinuousAnalyzer::_handle_urgent_request() {
     knowledge.save();
     _saved();
     _deliver(number, result.move, start);
+}
+
+bool ContinuousAnalyzer::_best_moves_playable(int grid, const std::vector<int>& position,
+                                              const Entry& entry) {
+    std::vector<int> legal;
+    bool computed = false;
+    for (int m : entry.best_moves()) {
+        if (std::find(position.begin(), position.end(), m) != position.end()) continue;
+        if (!computed) {
+            legal = GameState(position, grid).get_all_legal_moves();
+            computed = true;
+        }
+        if (!std::binary_search(legal.begin(), legal.end(), m)) return false;
+    }
+    return true;
 }
 
 std::optional<int> ContinuousAnalyzer::_extract_best_move_from_knowledge(

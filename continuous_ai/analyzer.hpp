@@ -68,6 +68,9 @@ private:
 
     void _analyze_loop();
     void _handle_urgent_request();
+    // Whether every stored best move not yet played is a legal move of the position.
+    static bool _best_moves_playable(int grid, const std::vector<int>& position,
+                                     const Entry& entry);
     std::optional<int> _extract_best_move_from_knowledge(int grid, const std::vector<int>& position,
                                                          const Entry& entry);
     void _save_position(int grid, const std::vector<int>& position, const EngineResult& result);

@@ -587,12 +587,15 @@ struct Child {
     double confidence;
 };
 
-// The stored children of `moves` with the given outcome, in the board's order.
-std::vector<Child> stored_children(const kb::Board& board, const std::vector<int>& moves,
-                                   std::uint8_t wanted) {
+// The stored children of `moves` with the given outcome, in the board's order. A child whose
+// move the position does not allow (a hand-edited or mis-copied file) is no child: it would
+// be answered with a move that cannot be played.
+std::vector<Child> stored_children(const kb::Board& board, int grid_size,
+                                   const std::vector<int>& moves, std::uint8_t wanted) {
     std::string prefix = KnowledgeBase::position_key(moves);
     if (!moves.empty()) prefix.push_back('-');
     std::vector<Child> out;
+    std::optional<std::vector<int>> legal;
     const std::string_view wanted_text = kb::outcome_text(wanted);
     for (std::size_t i = 0; i < board.size(); ++i) {
         const std::string_view key = board.key(i);
@@ -601,6 +604,8 @@ std::vector<Child> stored_children(const kb::Board& board, const std::vector<int
         if (rest.find('-') != std::string_view::npos) continue;
         const auto m = read_move(rest);
         if (!m || std::find(moves.begin(), moves.end(), *m) != moves.end()) continue;
+        if (!legal) legal = GameState(moves, grid_size).get_all_legal_moves();
+        if (!std::binary_search(legal->begin(), legal->end(), *m)) continue;
         const kb::Slot& s = board.slot(i);
         if (!s.general()) {
             if (outcome_of(s) == wanted_text) out.push_back({*m, confidence_of(s)});
@@ -623,7 +628,7 @@ std::vector<int> KnowledgeBase::find_winning_children(int grid_size,
         std::lock_guard lock(_lock);
         const kb::Board* board = sequences->find(grid_size);
         if (!board) return {};
-        kids = stored_children(*board, moves, kb::LOSE);
+        kids = stored_children(*board, grid_size, moves, kb::LOSE);
     }
     std::vector<int> out;
     for (const Child& c : kids) {
@@ -640,7 +645,7 @@ std::vector<int> KnowledgeBase::find_losing_children(int grid_size,
         std::lock_guard lock(_lock);
         const kb::Board* board = sequences->find(grid_size);
         if (!board) return {};
-        kids = stored_children(*board, moves, kb::WIN);
+        kids = stored_children(*board, grid_size, moves, kb::WIN);
     }
     std::stable_sort(kids.begin(), kids.end(),
                      [](const Child& a, const Child& b) { return a.confidence < b.confidence; });

@@ -202,6 +202,62 @@ TEST(AnalyzerRequests, CertainEntriesAreAnsweredFromTheStore) {
     }
 }
 
+// A stored move that the position does not allow is never the answer. An entry naming one
+// counts as absent: the engine gets the whole thinking time and its result replaces the
+// entry. A child of such a move is passed by, and the answer comes from what is left.
+TEST(AnalyzerRequests, StoredMovesThatCannotBePlayedAreNeverTheAnswer) {
+    struct Case {
+        const char* name;
+        std::vector<int> position;
+        std::vector<Stored> store;  // the first is the position's own entry
+        bool replaced;              // the engine's full-time result replaces the entry
+    };
+    const std::vector<int> empty;
+    const std::vector<Case> cases = {
+        {"odd opening", empty, {{empty, "win", 1.0, {7}}}, true},
+        {"beyond the board", empty, {{empty, "win", 1.0, {999}}}, true},
+        {"zero", empty, {{empty, "win", 1.0, {0}}}, true},
+        {"negative", empty, {{empty, "win", 1.0, {-4}}}, true},
+        {"largest int", empty, {{empty, "win", 1.0, {2147483647}}}, true},
+        {"1 as the opening", empty, {{empty, "lose", 1.0, {1}}}, true},
+        {"one playable, one not", empty, {{empty, "win", 1.0, {4, 7}}}, true},
+        {"not connected to the last move", {2, 4}, {{{2, 4}, "win", 1.0, {6}}}, true},
+        {"winning child 7",
+         empty,
+         {{empty, "win", 1.0, {}}, {{7}, "lose", 1.0, {}}},
+         false},
+        {"winning child 500",
+         {2},
+         {{{2}, "win", 1.0, {}}, {{2, 500}, "lose", 1.0, {}}},
+         false},
+        {"losing child 21",
+         {2},
+         {{{2}, "lose", 1.0, {}}, {{2, 21}, "win", 1.0, {}}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        for (const Stored& s : c.store) {
+            rig.kb->update(20, s.moves, s.outcome, s.confidence, 0, s.best_moves);
+        }
+        const std::vector<int> legal = GameState(c.position, 20).get_all_legal_moves();
+        const int engine_move = legal.back();
+        rig.engine.script({20, c.position}, {engine_move, 1.0, {engine_move}});
+        rig.engine.hold_all_except({20, c.position});
+        rig.start();
+
+        const std::optional<int> answer = rig.analyzer->request_move(20, c.position, 0.3);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(*answer, engine_move);
+        const std::vector<Call> own = calls_for(rig.engine.calls(), {20, c.position});
+        ASSERT_EQ(own.size(), 1u);
+        EXPECT_EQ(own[0].budget, c.replaced ? 0.3 : 0.1);
+        EXPECT_EQ(rig.kb->get(20, c.position)->best_moves(),
+                  c.replaced ? std::vector<int>{engine_move} : c.store[0].best_moves);
+    }
+}
+
 TEST(AnalyzerRequests, UncertainOrUnknownPositionGoesToTheEngineAndIsSavedBeforeTheAnswer) {
     const std::vector<int> position = {2, 4};
     for (const bool stored_uncertain : {false, true}) {

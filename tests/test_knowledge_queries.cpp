@@ -55,6 +55,35 @@ TEST_F(KnowledgeQueries, ChildrenSkipPlayedDeeperAndForeignKeys) {
     EXPECT_TRUE(kb.find_losing_children(77, {2, 4}).empty());
 }
 
+// A child whose move the position does not allow is no child, whatever the file says.
+TEST_F(KnowledgeQueries, ChildrenThatCannotBePlayedAreSkipped) {
+    const struct {
+        const char* name;
+        Moves position;
+        Moves move;  // the stored child's move, after the position
+        bool kept;
+    } cases[] = {
+        {"odd opening", {}, {7}, false},
+        {"beyond the board", {2}, {500}, false},
+        {"not connected to the last move", {2, 4}, {6}, false},
+        {"1 as the opening", {}, {1}, false},
+        {"1 later on", {2}, {1}, true},
+        {"a dead prime after 1", {2, 1}, {19}, true},
+        {"a dead prime not after 1, not connected", {2}, {19}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Moves child = c.position;
+        child.insert(child.end(), c.move.begin(), c.move.end());
+        kb.update(20, child, "lose", 1.0, 0);
+        kb.update(30, child, "win", 1.0, 0);
+        EXPECT_EQ(kb.find_winning_children(20, c.position), c.kept ? c.move : Moves{});
+        EXPECT_EQ(kb.find_losing_children(30, c.position), c.kept ? c.move : Moves{});
+        kb.update(20, child, "unknown", 0.5, 0);
+        kb.update(30, child, "unknown", 0.5, 0);
+    }
+}
+
 TEST(KnowledgeQueriesFromFile, OddEntriesAreSkippedOrCountAsZero) {
     TempDir dir;
     write_text(dir.path() / "sequences_20.json", R"({"sequences": {
