@@ -514,7 +514,8 @@ json::Value compact_to_value(const Slot& s) {
 namespace {
 
 // The text under the parser: the whole of it, or a window that a source refills as the parser
-// moves on, so that a large file is never held whole beside its entries.
+// moves on, so that a large file is never held whole beside its entries. The window holds at
+// least the step being read; white space between steps is passed without being kept.
 class Text {
 public:
     explicit Text(std::string_view whole) : view_(whole) {}
@@ -526,21 +527,56 @@ public:
 
     std::string_view view() const { return view_; }
     bool complete() const { return more_ == nullptr || eof_; }
-    // Positions of the window are no longer those of the file: a failure there is to be
-    // found again on the whole text.
-    bool moved() const { return moved_; }
 
     // Makes sure a quarter of a window lies ahead of the reader where the source has it.
     void refill(json::Reader& r) {
-        // Refilled when less than a quarter of the window lies ahead.
         if (complete() || view_.size() - r.pos() >= low_) return;
-        buf_.erase(0, r.pos());
-        moved_ = true;
-        fill();
-        r = json::Reader(view_);
+        keep_from(r, r.pos());
+    }
+    // Passes white space, reading on at the window's end.
+    void skip_ws(json::Reader& r) {
+        for (;;) {
+            r.skip_ws();
+            if (!r.at_end() || complete()) return;
+            keep_from(r, r.pos());
+        }
+    }
+    // A step that ran out of window is read again from where it began, on a window that
+    // starts there, wider when it did already. False when the text is whole: the fault is
+    // the text's own.
+    bool retry(json::Reader& r, std::size_t step_start) {
+        if (complete()) return false;
+        if (step_start == 0) {
+            window_ *= 2;
+            low_ = window_ / 4;
+        }
+        keep_from(r, step_start);
+        return true;
+    }
+    // A fault found in the window, told at its place in the whole text.
+    std::string place(const json::ParseError& e) const {
+        if (dropped_ == 0) return e.message;
+        const std::size_t line = line_ + e.line - 1;
+        const std::size_t column = e.line == 1 ? column_ + e.column - 1 : e.column;
+        return json::parse_error_text(line, column, e.what);
     }
 
 private:
+    // Drops the text before `from` (the reader has passed it) and reads on.
+    void keep_from(json::Reader& r, std::size_t from) {
+        for (std::size_t i = 0; i < from; ++i) {
+            if (buf_[i] == '\n') {
+                ++line_;
+                column_ = 1;
+            } else {
+                ++column_;
+            }
+        }
+        dropped_ += from;
+        buf_.erase(0, from);
+        fill();
+        r = json::Reader(view_);
+    }
     void fill() {
         while (!eof_ && buf_.size() < window_) {
             if (auto err = (*more_)(buf_, window_ - buf_.size(), eof_)) throw ReadFailure{*err};
@@ -554,67 +590,111 @@ private:
     std::string buf_;
     std::string_view view_;
     bool eof_ = false;
-    bool moved_ = false;
+    // How much of the text lies before the window, and the line and column where it starts.
+    std::size_t dropped_ = 0;
+    std::size_t line_ = 1;
+    std::size_t column_ = 1;
 };
 
-ParseOutcome parse_text(Text& text, std::size_t size_hint, double now, Board& out) {
+// Checks the board size a file names against the one its name gives.
+std::optional<std::string> grid_size_fault(const json::Value& v, int expected) {
+    const auto n = v.is_integer_text() ? v.as_integer() : std::nullopt;
+    if (!n) return std::string("« grid_size » n'est pas un nombre entier");
+    if (*n == expected) return std::nullopt;
+    return "« grid_size » vaut " + v.text + " : fichier d'une autre grille que la " +
+           std::to_string(expected);
+}
+
+ParseOutcome parse_text(Text& text, std::size_t size_hint, double now, Board& out,
+                        int grid_size) {
     using json::Value;
     out.clear();
     json::Reader r(text.view());
-    // The window ends here, not the text.
-    const auto cut = [&] { return r.at_end() && !text.complete(); };
+    // One step of the reading, from where the reader stands. A step that ends at the
+    // window's end may have been cut there (a number, say): it is read again with more text
+    // ahead, so that an entry of any size fits while the text is never held whole.
+    const auto step = [&](auto&& read) {
+        for (;;) {
+            const std::size_t start = r.pos();
+            try {
+                read();
+                if (!r.at_end() || text.complete()) return;
+            } catch (const json::ParseError&) {
+                // Only a fault near the window's end can be the window's.
+                if (r.pos() + 16 < r.text().size() || !text.retry(r, start)) throw;
+                continue;
+            }
+            text.retry(r, start);
+        }
+    };
+    const auto ws = [&] { text.skip_ws(r); };
     try {
-        r.skip_ws();
-        if (r.peek() != '{') {
-            if (!text.complete()) return {std::nullopt, true};
-            r.read_value();
-            r.skip_ws();
-            if (!r.at_end()) r.fail("données après la fin du document");
-            return {std::string("le document n'est pas un objet"), false};
+        ws();
+        const char first = r.peek();
+        if (first != '{') {
+            // Whatever follows, this is no knowledge file: nothing more is read.
+            if (r.at_end()) r.fail("fin de fichier inattendue");
+            // A word is read whole (five letters at most) to tell it from what is no value.
+            if (first == 't' || first == 'f' || first == 'n') step([&] { r.read_value(); });
+            if (first == '[' || first == '"' || first == '-' || (first >= '0' && first <= '9') ||
+                first == 't' || first == 'f' || first == 'n') {
+                return {std::string("le document n'est pas un objet")};
+            }
+            r.fail("valeur attendue");
         }
         r.seek(r.pos() + 1);
         std::string name;
         std::string key;
         bool reserved = false;
+        ws();
         if (!r.consume('}')) {
             for (;;) {
                 text.refill(r);
-                r.skip_ws();
-                r.read_string(name);
-                r.expect(':');
-                r.skip_ws();
+                ws();
+                step([&] { r.read_string(name); });
+                ws();
+                step([&] { r.expect(':'); });
+                ws();
                 if (name != "sequences") {
-                    r.read_value();
+                    Value v;
+                    step([&] { v = r.read_value(); });
+                    if (name == "grid_size" && grid_size != 0) {
+                        if (auto fault = grid_size_fault(v, grid_size)) return {fault};
+                    }
                 } else {
                     if (r.peek() != '{') {
-                        if (cut()) return {std::nullopt, true};
-                        return {std::string("« sequences » n'est pas un objet"), false};
+                        return {std::string("« sequences » n'est pas un objet")};
                     }
                     // A repeated "sequences" member: the last one counts. The room is made
                     // once; making it again for every repetition costs without bound.
-                    const bool first = !reserved;
+                    const bool first_time = !reserved;
                     reserved = true;
                     out.clear();
-                    // Entries take at least about 160 bytes of text each.
-                    if (first) out.reserve(size_hint / 160);
+                    // Entries take at least about 160 bytes of text each. Room is made for
+                    // the entries a file can hold, up to a bound: a file of padding (white
+                    // space, say) must not cost memory for entries it lacks.
+                    if (first_time) out.reserve(std::min<std::size_t>(size_hint / 160, 1 << 20));
                     r.seek(r.pos() + 1);
+                    ws();
                     if (!r.consume('}')) {
                         for (;;) {
                             text.refill(r);
-                            r.skip_ws();
-                            r.read_string(key);
-                            r.expect(':');
-                            r.skip_ws();
+                            ws();
+                            step([&] { r.read_string(key); });
+                            ws();
+                            step([&] { r.expect(':'); });
+                            ws();
                             if (r.peek() != '{') {
-                                if (cut()) return {std::nullopt, true};
-                                return {"l'entrée « " + key + " » n'est pas un objet", false};
+                                return {"l'entrée « " + key + " » n'est pas un objet"};
                             }
-                            std::size_t p = r.pos();
-                            Slot slot;
-                            if (fast_entry(r.text(), p, slot, now)) {
-                                r.seek(p);
-                                out.put(key, slot);
-                            } else {
+                            step([&] {
+                                std::size_t p = r.pos();
+                                Slot slot;
+                                if (fast_entry(r.text(), p, slot, now)) {
+                                    r.seek(p);
+                                    out.put(key, slot);
+                                    return;
+                                }
                                 Value v = r.read_value(1);
                                 if (v.find("depth") && !v.find("depth_analyzed")) {
                                     Value d = *v.find("depth");
@@ -624,46 +704,43 @@ ParseOutcome parse_text(Text& text, std::size_t size_hint, double now, Board& ou
                                     v.set("timestamp", Value::number_float(now));
                                 }
                                 out.put_value(key, std::move(v));
-                            }
+                            });
+                            ws();
                             if (r.consume(',')) continue;
                             if (r.consume('}')) break;
                             r.fail("« , » ou « } » attendu");
                         }
                     }
                 }
+                ws();
                 if (r.consume(',')) continue;
                 if (r.consume('}')) break;
                 r.fail("« , » ou « } » attendu");
             }
         }
-        for (;;) {
-            r.skip_ws();
-            if (!r.at_end()) r.fail("données après la fin du document");
-            if (text.complete()) break;
-            text.refill(r);
-        }
+        ws();
+        if (!r.at_end()) r.fail("données après la fin du document");
     } catch (const json::ParseError& e) {
-        // A failure at the edge of a window may be no failure of the file.
-        if (!text.complete() || text.moved()) return {std::nullopt, true};
-        return {e.message, false};
+        return {text.place(e)};
     }
     return {};
 }
 
 }  // namespace
 
-std::optional<std::string> parse_file(std::string_view text, double now, Board& out) {
+std::optional<std::string> parse_file(std::string_view text, double now, Board& out,
+                                      int grid_size) {
     Text whole(text);
-    return parse_text(whole, text.size(), now, out).error;
+    return parse_text(whole, text.size(), now, out, grid_size).error;
 }
 
 ParseOutcome parse_stream(const ReadMore& more, std::size_t size_hint, double now, Board& out,
-                          std::size_t window_bytes) {
+                          std::size_t window_bytes, int grid_size) {
     try {
         Text window(more, window_bytes);
-        return parse_text(window, size_hint, now, out);
+        return parse_text(window, size_hint, now, out, grid_size);
     } catch (const ReadFailure& f) {
-        return {f.message, false};
+        return {f.message};
     }
 }
 

@@ -314,8 +314,12 @@ void Reader::fail(const std::string& what) const {
             ++col;
         }
     }
-    throw ParseError{"JSON invalide ligne " + std::to_string(line) + " colonne " +
-                     std::to_string(col) + " : " + what};
+    throw ParseError{parse_error_text(line, col, what), line, col, what};
+}
+
+std::string parse_error_text(std::size_t line, std::size_t column, const std::string& what) {
+    return "JSON invalide ligne " + std::to_string(line) + " colonne " + std::to_string(column) +
+           " : " + what;
 }
 
 void Reader::expect(char c) {

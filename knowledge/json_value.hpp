@@ -132,7 +132,14 @@ private:
 
 struct ParseError {
     std::string message;
+    // Where it lies in the reader's text, and what went wrong, for a caller that reads a
+    // window of a larger text and places it again.
+    std::size_t line = 0;
+    std::size_t column = 0;
+    std::string what;
 };
+// The message of a fault at a place of a text.
+std::string parse_error_text(std::size_t line, std::size_t column, const std::string& what);
 
 // Canonical text of a number token (as `Value::text`).
 std::string canonical_number(std::string_view token);

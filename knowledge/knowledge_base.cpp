@@ -231,34 +231,25 @@ struct Loaded {
     kb::Board board;
 };
 
-Loaded load_board(const fs::path& path, double now) {
+Loaded load_board(const fs::path& path, int grid_size, double now) {
     Loaded out;
     std::error_code ec;
     // A dangling link counts as no file, like a missing one.
     if (fs::status(path, ec).type() == fs::file_type::not_found) return out;
     out.kind = Loaded::FAILED;
     try {
-        kb::ParseOutcome parsed;
-        {
-            file_io::FileReader file(path);
-            if (file.error()) {
-                out.error = *file.error();
-                return out;
-            }
-            parsed = kb::parse_stream(
+        file_io::FileReader file(path);
+        if (file.error()) {
+            out.error = *file.error();
+            return out;
+        }
+        const std::optional<std::string> err =
+            kb::parse_stream(
                 [&file](std::string& buf, std::size_t want, bool& eof) {
                     return file.read_more(buf, want, eof);
                 },
-                file.size(), now, out.board);
-        }
-        std::optional<std::string> err = parsed.error;
-        if (parsed.needs_whole_text) {
-            // Only a faulty file, or one with a huge entry, comes here: memory matters less
-            // than telling exactly where the fault lies.
-            FileText text;
-            err = read_regular_file(path, text);
-            if (!err) err = kb::parse_file(text.view(), now, out.board);
-        }
+                file.size(), now, out.board, kb::PARSE_WINDOW, grid_size)
+                .error;
         if (err) {
             out.error = *err;
             out.board.clear();
@@ -400,9 +391,11 @@ void KnowledgeBase::load() {
         for (std::size_t i = 0; i < N; ++i) {
             const fs::path path = file_path(knowledge_dir, BOARD_SIZES[i]);
             try {
-                readers.emplace_back([&loaded, i, path, now] { loaded[i] = load_board(path, now); });
+                readers.emplace_back([&loaded, i, path, now] {
+                    loaded[i] = load_board(path, BOARD_SIZES[i], now);
+                });
             } catch (const std::system_error&) {
-                loaded[i] = load_board(path, now);
+                loaded[i] = load_board(path, BOARD_SIZES[i], now);
             }
         }
         for (std::thread& t : readers) t.join();

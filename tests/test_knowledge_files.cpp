@@ -146,7 +146,7 @@ TEST(KnowledgeFiles, AwkwardContentRoundTrips) {
     // "confidence" is text.
     write_text(
         file20(dir),
-        "{\"total_sequences\": 99, \"grid_size\": 7, \"sequences\": {\n"
+        "{\"total_sequences\": 99, \"grid_size\": 20, \"sequences\": {\n"
         " \"2-4\": {\"outcome\":\"win\",\"confidence\":1,\"depth_analyzed\":0,"
         "\"timestamp\":1734265804.52,\"note\":\"é\\\"\\\\\\n\\u0001\\u00e9\\ud83d\\ude00\\/\","
         "\"extra\":{\"a\":[],\"b\":{},\"c\":[1,2.50,1e-05,-0.0,true,false,null,"
@@ -509,15 +509,28 @@ TEST(KnowledgeFiles, MemberTypesAreNotCheckedAndComeBackAsTheyWere) {
 TEST(KnowledgeFiles, UnreadableFilesAreReportedAndKeptAside) {
     const std::string deep = "{\"sequences\": {\"2\": {\"x\": " + std::string(100000, '[') +
                              std::string(100000, ']') + "}}}";
+    const std::string thirty = R"({"grid_size": 30, "sequences": {"21": {"outcome": "lose"}}})";
     const struct {
         const char* what;
         std::string content;
+        std::string why = "";  // what the line says after the board size, when it matters
     } cases[] = {
-        {"not JSON", "this is not JSON"},
+        {"not JSON", "this is not JSON", "JSON invalide ligne 1 colonne 1 : valeur attendue"},
         {"empty file", ""},
+        {"white space only", " \n\t\r\n  ", "JSON invalide ligne 3 colonne 3 : fin de fichier"},
+        {"NUL bytes", std::string(64, '\0'), "JSON invalide ligne 1 colonne 1 : valeur attendue"},
+        {"another board's file", thirty,
+         "« grid_size » vaut 30 : fichier d'une autre grille que la 20"},
+        {"grid_size after the entries",
+         R"({"sequences": {"2": {"outcome": "win"}}, "grid_size": 100})",
+         "« grid_size » vaut 100"},
+        {"grid_size a text", R"({"grid_size": "20", "sequences": {}})",
+         "« grid_size » n'est pas un nombre entier"},
+        {"grid_size with a fraction", R"({"grid_size": 20.0, "sequences": {}})",
+         "« grid_size » n'est pas un nombre entier"},
         {"truncated", EXAMPLE.substr(0, EXAMPLE.size() / 2)},
-        {"top level an array", R"([{"sequences": {}}])"},
-        {"top level a text", R"("sequences")"},
+        {"top level an array", R"([{"sequences": {}}])", "le document n'est pas un objet"},
+        {"top level a text", R"("sequences")", "le document n'est pas un objet"},
         {"sequences an array", R"({"sequences": [1, 2]})"},
         {"sequences null", R"({"sequences": null})"},
         {"entry a number", R"({"sequences": {"2": {"outcome": "win"}, "4": 5}})"},
@@ -547,6 +560,7 @@ TEST(KnowledgeFiles, UnreadableFilesAreReportedAndKeptAside) {
             const std::string head = "⚠️  Erreur chargement grille 20: ";
             EXPECT_EQ(out.rfind(head, 0), 0u) << out;
             EXPECT_GT(out.size(), head.size() + 1);
+            EXPECT_EQ(out.find(c.why, head.size()), head.size()) << out;
             EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
             EXPECT_EQ(kb.count(20), 0u);
             // A save with nothing for this board leaves the file alone.

@@ -279,6 +279,23 @@ TEST(KnowledgeSaves, SmallWindowsReadAsTheWholeText) {
                                       text.substr(mid)},
         {"cut short", text.substr(0, text.size() - 3)},
         {"data after the document", text + "\n\n  {}"},
+        {"white space wider than the window before, between and after the entries",
+         std::string(5000, ' ') + text.substr(0, mid) + std::string(3000, '\n') +
+             text.substr(mid) + std::string(7000, '\t')},
+        {"a fault after lines of white space",
+         text.substr(0, mid) + std::string(2500, '\n') + "  ?" + text.substr(mid)},
+        {"an entry larger than the window",
+         text.substr(0, mid) + "\"big\": {\"note\": \"" + std::string(9000, 'z') + "\"},\n    " +
+             text.substr(mid)},
+        {"a number member at every place of the window",
+         "{\"grid_size\": 20, \"total_sequences\": 123456789012, \"sequences\": {}, \"n\": [" +
+             [] {
+                 std::string n;
+                 for (int i = 0; i < 700; ++i) n += std::to_string(1000003 * i) + ", ";
+                 return n;
+             }() +
+             "7]}"},
+        {"not an object after white space", std::string(5000, ' ') + "[1, 2]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -300,16 +317,63 @@ TEST(KnowledgeSaves, SmallWindowsReadAsTheWholeText) {
             const kb::ParseOutcome got =
                 kb::parse_stream(more, c.content.size(), 5.0, streamed, window);
             if (expected) {
-                // A fault is told from the whole text, where its line and column are right.
-                EXPECT_TRUE(got.needs_whole_text || got.error == expected);
+                // A fault is told at its line and column in the whole text.
+                EXPECT_EQ(got.error, expected);
                 continue;
             }
-            ASSERT_FALSE(got.needs_whole_text);
             ASSERT_FALSE(got.error) << *got.error;
             std::string streamed_text;
             kb::write_file(streamed, 20, streamed_text);
             EXPECT_EQ(streamed_text, expected_text);
         }
+    }
+}
+
+// What the reader holds stays within its window, whatever the file holds besides the entries:
+// white space is passed, and a file that is no knowledge file is left after its first bytes.
+TEST(KnowledgeSaves, PaddingAndForeignFilesCostNoMoreThanTheWindow) {
+    const std::string entry = R"("2": {"outcome": "win", "confidence": 1.0})";
+    const std::size_t pad = 8 << 20;
+    const struct {
+        const char* what;
+        std::string head;
+        char fill;
+        std::string tail;
+        bool loads;
+        std::size_t read_at_most;  // bytes taken from the source
+    } cases[] = {
+        {"white space before the document", "", ' ', "{\"sequences\": {" + entry + "}}", true, SIZE_MAX},
+        {"white space between the entries", "{\"sequences\": {" + entry + ",", '\n',
+         R"("4": {"outcome": "lose"}}})", true, SIZE_MAX},
+        {"white space after the document", "{\"sequences\": {" + entry + "}}", '\t', "", true,
+         SIZE_MAX},
+        {"NUL bytes", "", '\0', "", false, 64 << 10},
+        {"white space, then no object", "", ' ', "[]", false, SIZE_MAX},
+    };
+    constexpr std::size_t window = 64 << 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t total = c.head.size() + pad + c.tail.size();
+        std::size_t at = 0, largest = 0;
+        const kb::ReadMore more = [&](std::string& buf, std::size_t want, bool& eof) {
+            for (std::size_t n = 0; n < want && at < total; ++n, ++at) {
+                if (at < c.head.size()) {
+                    buf.push_back(c.head[at]);
+                } else if (at < c.head.size() + pad) {
+                    buf.push_back(c.fill);
+                } else {
+                    buf.push_back(c.tail[at - c.head.size() - pad]);
+                }
+            }
+            eof = at == total;
+            largest = std::max(largest, buf.size());
+            return std::optional<std::string>();
+        };
+        kb::Board board;
+        const kb::ParseOutcome got = kb::parse_stream(more, total, 5.0, board, window);
+        EXPECT_EQ(!got.error, c.loads) << got.error.value_or("");
+        EXPECT_LE(largest, window);
+        EXPECT_LE(at, c.read_at_most);
     }
 }
 

@@ -1,7 +1,7 @@
 // libFuzzer target: any bytes as a knowledge file. The reader must never crash, and whatever
 // it accepts must be written in the layout, read back to the same board and written again to
-// the same bytes. Read a small window at a time, the same bytes give the same board, or a call
-// for the whole text.
+// the same bytes. Read a small window at a time, the same bytes give the same board or the
+// same failure, told at the same line and column.
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
@@ -30,14 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kb::Board streamed;
     const kb::ParseOutcome windowed = kb::parse_stream(more, size, 1734265804.52, streamed,
                                                         std::size_t{16} << (size ? data[0] % 6 : 0));
-    if (!windowed.needs_whole_text) {
-        if (windowed.error != whole_error) std::abort();
-        if (!whole_error) {
-            std::string a, b;
-            kb::write_file(board, 20, a);
-            kb::write_file(streamed, 20, b);
-            if (a != b) std::abort();
-        }
+    if (windowed.error != whole_error) std::abort();
+    if (!whole_error) {
+        std::string a, b;
+        kb::write_file(board, 20, a);
+        kb::write_file(streamed, 20, b);
+        if (a != b) std::abort();
     }
     if (whole_error) return 0;
     std::string first;
