@@ -1,6 +1,9 @@
 // The computer's move through the controller, with an analyser whose engine the test scripts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <new>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -26,32 +29,104 @@ ScriptedEngine* const engine = new ScriptedEngine();
 
 using AiAnswer = std::pair<std::optional<int>, std::optional<Player>>;
 
-// Each case on its own board size: the analyser stores what it learns, and a stored answer
+// A move checked from the rules of the game, apart from the controller's own check: a new
+// number of the board; the first one even; then a divisor or multiple of the last one, or 1;
+// and straight after 1, a prime above half the board.
+bool legal_reply(int grid, const std::vector<int>& moves, int m) {
+    if (m < 1 || m > grid || std::find(moves.begin(), moves.end(), m) != moves.end()) return false;
+    if (moves.empty()) return m % 2 == 0;
+    const int last = moves.back();
+    if (last == 1) {
+        for (int d = 2; d * d <= m; ++d) {
+            if (m % d == 0) return false;
+        }
+        return m > 1 && 2 * m > grid;
+    }
+    return m == 1 || m % last == 0 || last % m == 0;
+}
+
+// Each case on a position of its own: the analyser stores what it learns, and a stored answer
 // would not reach the engine again.
-TEST(GameComputerMove, TheAnswerIsAppliedOnlyWhenItIsLegal) {
+TEST(GameComputerMove, TheComputerAlwaysPlaysALegalMove) {
     struct Case {
         const char* name;
-        int grid;
-        EngineResult answer;
-        AiAnswer expected;
-        std::vector<int> moves_after;
+        Position position;    // the computer to move
+        EngineResult answer;  // the analyser's engine's
+        bool analyser_silent;  // its engine never answers: the wait runs out
+        EngineFn own_engine;   // what the controller asks itself (the real engine when empty)
+        std::optional<int> expected;  // the move, when the case decides it
+    };
+    const EngineFn failing = [](int, const std::vector<int>&, double) -> EngineResult {
+        throw std::bad_alloc();
+    };
+    const EngineFn off_board = [](int, const std::vector<int>&, double) {
+        return EngineResult{999, 1.0, {999}};
     };
     const std::vector<Case> cases = {
-        {"no move", 30, {std::nullopt, -0.3, {}}, {std::nullopt, std::nullopt}, {}},
-        {"an odd first move", 40, {3, 0.4, {}}, {std::nullopt, std::nullopt}, {}},
-        {"a legal move", 50, {4, 0.4, {}}, {4, std::nullopt}, {4}},
+        {"a legal move", {50, {}}, {4, 0.4, {}}, false, {}, 4},
+        {"no move", {30, {}}, {std::nullopt, -0.3, {}}, false, {}, std::nullopt},
+        {"an odd first move", {40, {}}, {3, 0.4, {}}, false, {}, std::nullopt},
+        {"a move beyond the board", {30, {2, 4}}, {35, 1.0, {35}}, false, {}, std::nullopt},
+        {"a move already played", {100, {6, 3}}, {6, 1.0, {6}}, false, {}, std::nullopt},
+        {"no answer within the wait", {50, {2, 4}}, {}, true, {}, std::nullopt},
+        // When the engine fails too, the rules' move: the smallest the search would consider.
+        {"no move, and an engine out of memory", {40, {2, 4}}, {std::nullopt, -1.0, {}}, false,
+         failing, 8},
+        {"an odd move, and an engine off the board", {20, {2, 4}}, {5, 0.4, {}}, false,
+         off_board, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine->script({c.grid, {}}, c.answer);
-        TolvaneGame game(c.grid, 0.3);
+        const auto& [grid, moves] = c.position;
+        engine->script(c.position, c.answer);
+        if (c.analyser_silent) engine->hold(c.position);
+        TolvaneGame::_engine = c.own_engine ? c.own_engine : EngineFn(find_best_move);
+        TolvaneGame game(grid, 0.1);
         ASSERT_TRUE(game.new_game());  // the computer starts
-        EXPECT_EQ(game.ai_move(), c.expected);
+        game.locked()->state = GameState(moves, grid, Player::IA);
+
+        const auto [move, winner] = game.ai_move();
+        ASSERT_TRUE(move.has_value());
+        EXPECT_TRUE(legal_reply(grid, moves, *move)) << *move;
+        if (c.expected) {
+            EXPECT_EQ(*move, *c.expected);
+        }
+        EXPECT_EQ(winner, std::nullopt);
         const GameFields f = game.snapshot();
         EXPECT_TRUE(f.game_in_progress);
-        EXPECT_EQ(f.state->moves(), c.moves_after);
-        EXPECT_EQ(f.state->current_player(), c.moves_after.empty() ? Player::IA : Player::HUMAN);
+        std::vector<int> after = moves;
+        after.push_back(*move);
+        EXPECT_EQ(f.state->moves(), after);
+        EXPECT_EQ(f.state->current_player(), Player::HUMAN);
+        engine->release(c.position);
     }
+    TolvaneGame::_engine = find_best_move;
+}
+
+// An answer that comes too late for its game is dropped, and so is the controller's own
+// search: the engine is asked only while the game waits for the computer.
+TEST(GameComputerMove, NoMoveOnceTheGameWasResignedDuringTheWait) {
+    const Position position{30, {6, 3}};
+    engine->hold(position);
+    std::atomic<int> own_calls{0};
+    TolvaneGame::_engine = [&own_calls](int grid, const std::vector<int>& moves, double budget) {
+        ++own_calls;
+        return find_best_move(grid, moves, budget);
+    };
+    TolvaneGame game(30, 0.1);
+    ASSERT_TRUE(game.new_game());
+    game.locked()->state = GameState(position.second, 30, Player::IA);
+    AiAnswer answer{-1, std::nullopt};
+    std::thread worker([&] { answer = game.ai_move(); });
+    ASSERT_TRUE(engine->wait_for_call(position));
+    game.locked()->game_in_progress = false;
+    worker.join();  // the wait runs out after the thinking time and a second
+    engine->release(position);
+    TolvaneGame::_engine = find_best_move;
+
+    EXPECT_EQ(answer, AiAnswer(std::nullopt, std::nullopt));
+    EXPECT_EQ(own_calls, 0);
+    EXPECT_EQ(game.snapshot().state->moves(), position.second);
 }
 
 TEST(GameComputerMove, AnAnswerForAGameThatIsNoLongerCurrentIsRefused) {

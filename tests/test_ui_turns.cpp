@@ -104,6 +104,26 @@ TEST_F(TurnFlow, FirstGameIsOpenedByTheComputerAfterHalfASecond) {
     EXPECT_TRUE(background_errors.empty());
 }
 
+// A damaged store: a certain entry whose best move the rules refuse (7 to open board 20).
+// The computer's turn still comes, with a legal number, and the game goes on.
+TEST_F(TurnFlow, AStoredMoveThatIsNotLegalStillGetsAComputerMove) {
+    ASSERT_NE(TolvaneGame::_kb, nullptr);
+    TolvaneGame::_kb->update(20, {}, "win", 1.0, 5, {7});
+    tk->call({ui->new_game_button, "invoke"});  // the computer opens
+    ASSERT_EQ(fields().first_player, Player::IA);
+    ASSERT_TRUE(wait_answers(1));
+    pump(20);
+    const GameFields g = fields();
+    ASSERT_EQ(g.state->moves().size(), 1u);
+    const int first = g.state->moves()[0];
+    EXPECT_TRUE(first % 2 == 0 && first >= 2 && first <= 20) << first;  // an even opening
+    EXPECT_TRUE(g.game_in_progress);
+    EXPECT_EQ(text(ui->turn_label), T("game.your_turn"));
+    EXPECT_EQ(cget(ui->board.buttons[first - 1], "-style"), "Played11.TButton");
+    // The other tests open board 20 from a store without the damage.
+    TolvaneGame::_kb->update(20, {}, "unknown", 0.0, 0, {});
+}
+
 TEST_F(TurnFlow, HumanWinEndsInTheVictoryDialogTwoSecondsLater) {
     start_human_game();
     set_position({14, 7, 1}, Player::IA, Player::HUMAN);

@@ -18,6 +18,7 @@ namespace tolvane {
 
 KnowledgeBase* TolvaneGame::_kb = nullptr;
 ContinuousAnalyzer* TolvaneGame::_analyzer = nullptr;
+EngineFn TolvaneGame::_engine = find_best_move;
 
 namespace {
 
@@ -111,6 +112,26 @@ std::pair<bool, std::optional<Player>> TolvaneGame::play_move(int move) {
     return apply_move(*f, move);
 }
 
+bool TolvaneGame::still_asked(const GameFields& f, std::uint64_t game,
+                              const std::vector<int>& moves) {
+    return f.game_number == game && f.game_in_progress && f.state && f.state->moves() == moves &&
+           f.state->current_player() == Player::IA;
+}
+
+int TolvaneGame::engine_move(int grid, const std::vector<int>& moves, double budget) {
+    const GameState position(moves, grid);
+    const std::vector<int> legal = position.get_all_legal_moves();
+    try {
+        const std::optional<int> move = _engine(grid, moves, budget).move;
+        if (move && std::binary_search(legal.begin(), legal.end(), *move)) return *move;
+    } catch (const std::exception&) {
+        // Out of memory in the search, say: the rules still give a move.
+    }
+    // Only a position with no legal move at all is finished, and ai_move never asks for one.
+    const std::vector<int> tree = position.available_moves();
+    return tree.empty() ? legal.front() : tree.front();
+}
+
 std::pair<std::optional<int>, std::optional<Player>> TolvaneGame::ai_move(
     std::optional<std::uint64_t> game_number) {
     int grid;
@@ -128,13 +149,24 @@ std::pair<std::optional<int>, std::optional<Player>> TolvaneGame::ai_move(
     }
     // The wait happens outside the lock so that the window can still read and resign.
     const std::optional<int> answer = _analyzer->request_move(grid, moves, budget);
-    if (!answer) return {};
+    {
+        auto f = locked();
+        // A new game, or another move, came meanwhile: this answer belongs to a position that
+        // is gone.
+        if (!still_asked(*f, game, moves)) return {};
+        if (answer) {
+            const auto [accepted, winner] = apply_move(*f, *answer);
+            if (accepted) return {answer, winner};
+        }
+    }
+    // No answer in time, or a move the rules refuse (a damaged store, say): the turn is not
+    // left without a move. The engine runs outside the lock, as the analyser's does.
+    const int move = engine_move(grid, moves, budget);
     auto f = locked();
-    // A new game, or another move, came meanwhile: this answer belongs to a position that is gone.
-    if (f->game_number != game || !f->state || f->state->moves() != moves) return {};
-    const auto [accepted, winner] = apply_move(*f, *answer);
+    if (!still_asked(*f, game, moves)) return {};
+    const auto [accepted, winner] = apply_move(*f, move);
     if (!accepted) return {};
-    return {answer, winner};
+    return {move, winner};
 }
 
 bool TolvaneGame::export_game(const std::filesystem::path& path, const std::string& player_name) {

@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "analyzer.hpp"
 #include "rules.hpp"
 
 namespace tolvane {
@@ -63,7 +65,9 @@ public:
     std::pair<bool, std::optional<Player>> play_move(int move);
     // Blocks while the analyser thinks; call on a worker thread. The answer is refused when
     // the game it was asked for is no longer the current one. With `game_number`, nothing is
-    // asked unless that game is the current one when the position is read.
+    // asked unless that game is the current one when the position is read. When the analyser
+    // gives no move in time, or one that is not legal, the engine is asked here, on the
+    // calling thread: while the game is still the one asked for, the computer always moves.
     std::pair<std::optional<int>, std::optional<Player>> ai_move(
         std::optional<std::uint64_t> game_number = std::nullopt);
     bool export_game(const std::filesystem::path& path, const std::string& player_name);
@@ -72,10 +76,17 @@ public:
     // destroyed.
     static KnowledgeBase* _kb;
     static ContinuousAnalyzer* _analyzer;
+    // What ai_move asks when the analyser gives nothing usable: find_best_move. Tests replace
+    // it before any computer turn.
+    static EngineFn _engine;
 
 private:
     // play_move on fields already locked.
     static std::pair<bool, std::optional<Player>> apply_move(GameFields& f, int move);
+    // Whether the fields still hold game `game` at `moves`, with the computer to move.
+    static bool still_asked(const GameFields& f, std::uint64_t game, const std::vector<int>& moves);
+    // The engine's move for a position, or a legal move of the rules when the engine fails.
+    static int engine_move(int grid, const std::vector<int>& moves, double budget);
 
     mutable std::mutex mutex_;
     GameFields fields_;
