@@ -1,11 +1,13 @@
 #include "file_io.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace tolvane::file_io {
 
@@ -181,6 +183,53 @@ void sync_directory(const fs::path& dir) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+std::optional<std::string> keep_copy(const fs::path& file, const fs::path& copy) {
+    if (::link(file.c_str(), copy.c_str()) == 0) return std::nullopt;
+    FileText data;
+    if (auto err = read_regular_file(file, data)) return err;
+    NewFile out(copy);
+    out.write(data.view());
+    return out.finish();
+}
+
+std::optional<std::string> make_directories(const fs::path& dir) {
+    std::error_code ec;
+    if (fs::is_directory(dir, ec)) return std::nullopt;
+    fs::path level;
+    for (const fs::path& part : dir) {
+        level /= part;
+        if (part.empty() || fs::is_directory(level, ec)) continue;
+        if (::mkdir(level.c_str(), 0777) == 0) continue;
+        const int err = errno;
+        // Something else of that name is in the way: say so rather than what the next level
+        // would report ("Not a directory").
+        if (err != EEXIST || !fs::is_directory(level, ec)) {
+            return "création impossible du dossier " + level.string() + " : " + errno_text(err);
+        }
+    }
+    return std::nullopt;
+}
+
+LockClaim lock_file(const fs::path& file, int& fd) {
+    fd = -1;
+    // Never through a link: the lock file is ours to create.
+    const int f = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (f < 0) return LockClaim::UNAVAILABLE;
+    struct stat st {};
+    if (::fstat(f, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(f);
+        return LockClaim::UNAVAILABLE;
+    }
+    while (::flock(f, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        const bool taken = errno == EWOULDBLOCK;
+        ::close(f);
+        return taken ? LockClaim::TAKEN : LockClaim::UNAVAILABLE;
+    }
+    fd = f;
+    return LockClaim::HELD;
 }
 
 }  // namespace tolvane::file_io

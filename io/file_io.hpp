@@ -104,6 +104,25 @@ std::optional<std::string> replace_file(const std::filesystem::path& target, std
 // Flushes a directory's entries (a rename in it) to the disk; failures are ignored.
 void sync_directory(const std::filesystem::path& dir);
 
+// Keeps a copy of `file` under the new name `copy` without touching `file`: a hard link, or a
+// synced copy where links are not supported. The failure text, if any.
+std::optional<std::string> keep_copy(const std::filesystem::path& file,
+                                     const std::filesystem::path& copy);
+
+// Makes `dir` with its missing parents, one level at a time, so that a failure names the
+// level that could not be made and why. The failure text, or nothing when `dir` exists.
+std::optional<std::string> make_directories(const std::filesystem::path& dir);
+
+enum class LockClaim {
+    HELD,         // this process holds the lock; it is released when `fd` is closed
+    TAKEN,        // another process holds it
+    UNAVAILABLE,  // no lock can be had here (no folder, a read-only one, no lock support)
+};
+
+// Takes an advisory lock on `file` without waiting, creating the file if it is missing but
+// never opening it through a link. `fd` receives the open file when HELD, else -1.
+LockClaim lock_file(const std::filesystem::path& file, int& fd);
+
 std::string errno_text(int err);
 
 }  // namespace tolvane::file_io

@@ -213,17 +213,6 @@ fs::path aside_path(const fs::path& file) {
     return p;
 }
 
-// Keeps a copy of `file` under `aside` without touching `file`: a hard link, or a synced copy
-// where links are not supported.
-std::optional<std::string> keep_aside(const fs::path& file, const fs::path& aside) {
-    if (::link(file.c_str(), aside.c_str()) == 0) return std::nullopt;
-    FileText data;
-    if (auto err = read_regular_file(file, data)) return err;
-    file_io::NewFile copy(aside);
-    copy.write(data.view());
-    return copy.finish();
-}
-
 // One board read from its file.
 struct Loaded {
     enum Kind { MISSING, FAILED, LOADED } kind = MISSING;
@@ -322,7 +311,7 @@ KnowledgeBase::KnowledgeBase(std::filesystem::path dir, Loading loading)
     : knowledge_dir(std::move(dir)), sequences(std::make_unique<Boards>()) {
     for (int n : BOARD_SIZES) sequences->at(n);
     // Without the directory the store works in memory; saves report their failure.
-    kb::make_folder(knowledge_dir);
+    file_io::make_directories(knowledge_dir);
     if (loading == Loading::IN_BACKGROUND) {
         try {
             // Detached: the store's destructor waits for loaded(), the thread's last touch of it.
@@ -485,7 +474,7 @@ void KnowledgeBase::save_boards(bool every_board) {
     if (_read_only) return;
     // A folder that could not be made at the start, or was removed since, is made again; when
     // that fails, its cause is what every board's failure line gives.
-    const std::optional<std::string> no_folder = kb::make_folder(knowledge_dir);
+    const std::optional<std::string> no_folder = file_io::make_directories(knowledge_dir);
     std::string text;
     bool wrote = false;
     for (const auto& item : sequences->list) {
@@ -535,7 +524,7 @@ void KnowledgeBase::save_boards(bool every_board) {
         if (sequences->unreadable.count(n) && !fs::is_directory(path, ec) &&
             fs::symlink_status(path, ec).type() != fs::file_type::not_found) {
             const fs::path aside = aside_path(path);
-            if (auto err = keep_aside(path, aside)) {
+            if (auto err = file_io::keep_copy(path, aside)) {
                 fail("le fichier illisible n'a pas pu être mis de côté : " + *err);
                 continue;
             }

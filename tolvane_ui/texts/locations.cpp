@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include "file_io.hpp"
+
 namespace tolvane {
 namespace fs = std::filesystem;
 
@@ -114,8 +116,7 @@ fs::path user_data_path(const std::string& relative_path) {
     const bool has_separator = relative_path.find_first_of("/\\") != std::string::npos;
     const fs::path dir = has_separator ? full.parent_path() : base;
     // A failure here shows up later, when the caller opens the file; nothing to report now.
-    std::error_code ec;
-    if (!dir.empty()) fs::create_directories(dir, ec);
+    if (!dir.empty()) file_io::make_directories(dir);
     return full;
 }
 
