@@ -1,0 +1,229 @@
+#include "exact_value.hpp"
+
+#include <algorithm>
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/max_cardinality_matching.hpp>
+#include <cstddef>
+
+namespace tolvane {
+namespace {
+
+using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS>;
+using Vertex = boost::graph_traits<Graph>::vertex_descriptor;
+using IndexMap = boost::property_map<Graph, boost::vertex_index_t>::type;
+using Finder = boost::edmonds_augmenting_path_finder<Graph, Vertex*, IndexMap>;
+
+// Below this size 2 is a dead prime and an even first move, which the walk does not model.
+constexpr int SMALLEST_WALK_BOARD = 4;
+
+// The unplayed numbers 2..N that are not dead primes, as graph vertices.
+struct Walk {
+    std::vector<int> number;  // vertex -> number
+    std::vector<int> vertex;  // number -> vertex, or -1
+    Graph graph;
+};
+
+Walk make_walk(int n, const std::vector<char>& played) {
+    Walk w;
+    w.vertex.assign(static_cast<std::size_t>(n) + 1, -1);
+    for (int x = 2; x <= n; ++x) {
+        if (!played[static_cast<std::size_t>(x)] && !is_dead_prime(x, n)) {
+            w.vertex[static_cast<std::size_t>(x)] = static_cast<int>(w.number.size());
+            w.number.push_back(x);
+        }
+    }
+    w.graph = Graph(w.number.size());
+    for (std::size_t a = 0; a < w.number.size(); ++a) {
+        const int x = w.number[a];
+        for (int y = 2 * x; y <= n; y += x) {
+            const int b = w.vertex[static_cast<std::size_t>(y)];
+            if (b >= 0) boost::add_edge(a, static_cast<Vertex>(b), w.graph);
+        }
+    }
+    return w;
+}
+
+// Copy of `g` without the edges of `cut`.
+Graph without_edges_of(const Graph& g, Vertex cut) {
+    Graph h(boost::num_vertices(g));
+    for (auto [e, end] = boost::edges(g); e != end; ++e) {
+        const Vertex s = boost::source(*e, g);
+        const Vertex t = boost::target(*e, g);
+        if (s != cut && t != cut) boost::add_edge(s, t, h);
+    }
+    return h;
+}
+
+// Completes `mate` to a maximum matching and returns, per vertex, whether some maximum matching
+// misses it: the vertices left even by the search that finds no augmenting path.
+std::vector<char> missable(const Graph& g, std::vector<Vertex>& mate) {
+    Finder finder(g, mate.data(), boost::get(boost::vertex_index, g));
+    while (finder.augment_matching()) {
+    }
+    finder.get_current_matching(mate.data());
+    std::vector<int> state(boost::num_vertices(g));
+    finder.get_vertex_state_map(state.data());
+    std::vector<char> out(state.size());
+    for (std::size_t v = 0; v < state.size(); ++v)
+        out[v] = state[v] == boost::graph::detail::V_EVEN;
+    return out;
+}
+
+std::vector<Vertex> greedy_mate(const Graph& g) {
+    std::vector<Vertex> mate(boost::num_vertices(g));
+    boost::extra_greedy_matching<Graph, Vertex*>::find_matching(g, mate.data());
+    return mate;
+}
+
+// The opponent's winning replies after each move (vertices adjacent to `from`, or every even
+// number for the first move), in a position that is lost: each move is covered by every maximum
+// matching, so the matching without it stays maximum and one search marks the replies.
+void resist(const Walk& w, const std::vector<Vertex>& mate, const std::vector<int>& moves,
+            ExactValue& out) {
+    int fewest = -1;
+    for (int m : moves) {
+        const Vertex u = static_cast<Vertex>(w.vertex[static_cast<std::size_t>(m)]);
+        const Graph rest = without_edges_of(w.graph, u);
+        std::vector<Vertex> after = mate;
+        const Vertex partner = after[u];
+        if (partner != Graph::null_vertex()) after[partner] = Graph::null_vertex();
+        after[u] = Graph::null_vertex();
+        const std::vector<char> miss = missable(rest, after);
+        int replies = 0;
+        for (auto [a, end] = boost::adjacent_vertices(u, w.graph); a != end; ++a)
+            replies += miss[*a];
+        if (fewest < 0 || replies < fewest) {
+            fewest = replies;
+            out.resisting_moves = {m};
+        } else if (replies == fewest) {
+            out.resisting_moves.push_back(m);
+        }
+    }
+    out.winning_replies = fewest;
+}
+
+// Plain search over the rules, for the boards the walk does not model.
+bool wins_by_rules(const GameState& state) {
+    for (int m : state.get_all_legal_moves()) {
+        if (!wins_by_rules(state.copy_with_move(m, Player::IA))) return true;
+    }
+    return false;
+}
+
+ExactValue small_board_value(const GameState& state) {
+    ExactValue out;
+    const std::vector<int> legal = state.get_all_legal_moves();
+    std::vector<std::vector<int>> replies_of;
+    for (int m : legal) {
+        const GameState child = state.copy_with_move(m, Player::IA);
+        if (!wins_by_rules(child)) out.winning_moves.push_back(m);
+        std::vector<int> replies;
+        for (int r : child.get_all_legal_moves()) {
+            if (!wins_by_rules(child.copy_with_move(r, Player::IA))) replies.push_back(r);
+        }
+        replies_of.push_back(replies);
+    }
+    if (!out.winning_moves.empty()) {
+        out.outcome = Outcome::win;
+        return out;
+    }
+    int fewest = -1;
+    for (std::size_t i = 0; i < legal.size(); ++i) {
+        const int r = static_cast<int>(replies_of[i].size());
+        if (legal[i] == 1 && legal.size() > 1) continue;
+        if (fewest < 0 || r < fewest) {
+            fewest = r;
+            out.resisting_moves = {legal[i]};
+        } else if (r == fewest) {
+            out.resisting_moves.push_back(legal[i]);
+        }
+    }
+    out.winning_replies = std::max(fewest, 0);
+    return out;
+}
+
+int unplayed_dead_primes(int n, const std::vector<char>& played, std::vector<int>* list) {
+    int count = 0;
+    for (int x = n / 2 + 1; x <= n; ++x) {
+        if (!played[static_cast<std::size_t>(x)] && is_dead_prime(x, n)) {
+            ++count;
+            if (list) list->push_back(x);
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+bool legal_play(int grid_size, const std::vector<int>& moves) {
+    const int n = grid_size;
+    if (n < 1) return moves.empty();
+    std::vector<char> played(static_cast<std::size_t>(n) + 1, 0);
+    int last = 0;
+    for (int m : moves) {
+        if (m < 1 || m > n || played[static_cast<std::size_t>(m)]) return false;
+        bool allowed;
+        if (last == 0) {
+            allowed = m % 2 == 0;
+        } else if (m == 1) {
+            allowed = true;
+        } else if (last == 1 && unplayed_dead_primes(n, played, nullptr) > 0) {
+            allowed = is_dead_prime(m, n);
+        } else {
+            allowed = !is_dead_prime(m, n) && connected(m, last);
+        }
+        if (!allowed) return false;
+        played[static_cast<std::size_t>(m)] = 1;
+        last = m;
+    }
+    return true;
+}
+
+ExactValue exact_value(const GameState& state) {
+    const int n = state.max_n();
+    const std::vector<int>& moves = state.moves();
+    if (!legal_play(n, moves)) return {};
+    if (n < SMALLEST_WALK_BOARD) return small_board_value(state);
+    std::vector<char> played(static_cast<std::size_t>(n) + 1, 0);
+    for (int m : moves) played[static_cast<std::size_t>(m)] = 1;
+    ExactValue out;
+    const int last = moves.empty() ? 0 : moves.back();
+    if (last == 1) {
+        // Any dead prime leaves the side that played 1 without a move.
+        unplayed_dead_primes(n, played, &out.winning_moves);
+        out.outcome = Outcome::win;
+        return out;
+    }
+    if (last != 0 && played[1]) return out;  // a dead prime after 1: the game is over
+    const Walk w = make_walk(n, played);
+    std::vector<Vertex> mate = greedy_mate(w.graph);
+    const std::vector<char> miss = missable(w.graph, mate);
+    std::vector<int> moves_here;  // the legal moves other than 1, ascending
+    if (last == 0) {
+        for (int x = 2; x <= n; x += 2) moves_here.push_back(x);
+    } else {
+        for (int x = 2; x <= n; ++x) {
+            if (w.vertex[static_cast<std::size_t>(x)] >= 0 && connected(x, last))
+                moves_here.push_back(x);
+        }
+    }
+    for (int m : moves_here) {
+        if (miss[static_cast<std::size_t>(w.vertex[static_cast<std::size_t>(m)])]) {
+            out.winning_moves.push_back(m);
+        }
+    }
+    if (!out.winning_moves.empty()) {
+        out.outcome = Outcome::win;
+        return out;
+    }
+    if (moves_here.empty()) {
+        // Only 1 is left; the reply is any dead prime.
+        out.resisting_moves = {1};
+        out.winning_replies = unplayed_dead_primes(n, played, nullptr);
+        return out;
+    }
+    resist(w, mate, moves_here, out);
+    return out;
+}
+
+}  // namespace tolvane
