@@ -102,7 +102,18 @@ NewFile::NewFile(const fs::path& path, mode_t mode)
     created_ = fd_ >= 0;
     if (!created_) {
         error_ = "création impossible de " + path.filename().string() + " : " + errno_text(errno);
+        return;
     }
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0) {
+        dev_ = st.st_dev;
+        ino_ = st.st_ino;
+    }
+}
+
+bool NewFile::is_at(const fs::path& path) const {
+    struct stat st {};
+    return created_ && ::lstat(path.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_;
 }
 
 NewFile::~NewFile() {
@@ -143,11 +154,11 @@ Replacement::Replacement(fs::path target, mode_t mode) : target_(std::move(targe
 }
 
 Replacement::~Replacement() {
-    const bool created = file_ && file_->created();
+    // Only a temporary of our own making is removed: a name that could not be created, or
+    // that another process has taken since, belongs to something else.
+    const bool ours = file_ && file_->is_at(temp_);
     file_.reset();
-    // Only a temporary of our own making is removed: a name that could not be created may
-    // belong to something else.
-    if (!committed_ && created) ::unlink(temp_.c_str());
+    if (!committed_ && ours) ::unlink(temp_.c_str());
 }
 
 std::optional<std::string> Replacement::finish() {
@@ -161,6 +172,9 @@ std::optional<std::string> Replacement::finish() {
 std::optional<std::string> Replacement::commit() {
     if (auto err = finish()) return err;
     if (!file_->created()) return std::string("fichier temporaire absent");
+    if (!file_->is_at(temp_)) {
+        return std::string("fichier temporaire remplacé par un autre processus");
+    }
     if (::rename(temp_.c_str(), target_.c_str()) != 0) {
         return "remplacement impossible : " + errno_text(errno);
     }
@@ -214,22 +228,40 @@ std::optional<std::string> make_directories(const fs::path& dir) {
 
 LockClaim lock_file(const fs::path& file, int& fd) {
     fd = -1;
+    struct stat at {};
+    if (::lstat(file.c_str(), &at) == 0) {
+        // Anything but a regular file there (a directory, a pipe, a link, dangling or not)
+        // may be another process's doing: the lock counts as held.
+        if (!S_ISREG(at.st_mode)) return LockClaim::TAKEN;
+    } else if (errno != ENOENT) {
+        return LockClaim::UNAVAILABLE;
+    }
     // Never through a link: the lock file is ours to create.
     const int f = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
-    if (f < 0) return LockClaim::UNAVAILABLE;
+    if (f < 0) {
+        // A lock file that exists but cannot be opened (no descriptor left, no right to it,
+        // or something put there meanwhile) may be held all the same.
+        return ::lstat(file.c_str(), &at) == 0 ? LockClaim::TAKEN : LockClaim::UNAVAILABLE;
+    }
     struct stat st {};
     if (::fstat(f, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(f);
-        return LockClaim::UNAVAILABLE;
+        return LockClaim::TAKEN;
     }
     while (::flock(f, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
-        const bool taken = errno == EWOULDBLOCK;
+        // Held by another process, or not lockable here: either way it may be held.
         ::close(f);
-        return taken ? LockClaim::TAKEN : LockClaim::UNAVAILABLE;
+        return LockClaim::TAKEN;
     }
     fd = f;
     return LockClaim::HELD;
+}
+
+bool still_locked(const fs::path& file, int fd) {
+    struct stat held {}, at {};
+    if (fd < 0 || ::fstat(fd, &held) != 0 || held.st_nlink == 0) return false;
+    return ::lstat(file.c_str(), &at) == 0 && at.st_dev == held.st_dev && at.st_ino == held.st_ino;
 }
 
 }  // namespace tolvane::file_io

@@ -59,6 +59,9 @@ public:
     ~NewFile();
 
     bool created() const { return created_; }
+    // Whether `path` still names the file this made (another process may have put its own
+    // file under the name since).
+    bool is_at(const std::filesystem::path& path) const;
     bool write(std::string_view data);
     // fsync and close; the first failure text, if any.
     std::optional<std::string> finish();
@@ -66,13 +69,16 @@ public:
 private:
     int fd_ = -1;
     bool created_ = false;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
     std::optional<std::string> error_;
 };
 
 // Replaces `target` with what is written: the content goes to "<target>.tmp" (a stale file or
 // link of that name is removed first, never written through), is flushed, and commit() renames
 // it over the target, so a reader finds the former or the new content, never a part of it.
-// Unless committed, the temporary is removed at destruction.
+// Unless committed, the temporary is removed at destruction. A temporary that is no longer the
+// one this made (another process writing the same target) is neither renamed nor removed.
 class Replacement {
 public:
     explicit Replacement(std::filesystem::path target, mode_t mode = 0644);
@@ -114,14 +120,19 @@ std::optional<std::string> keep_copy(const std::filesystem::path& file,
 std::optional<std::string> make_directories(const std::filesystem::path& dir);
 
 enum class LockClaim {
-    HELD,         // this process holds the lock; it is released when `fd` is closed
-    TAKEN,        // another process holds it
-    UNAVAILABLE,  // no lock can be had here (no folder, a read-only one, no lock support)
+    HELD,  // this process holds the lock; it is released when `fd` is closed
+    // Another process may hold it: it does, or something other than a lockable regular file
+    // (a directory, a pipe, a link, a file that cannot be opened or locked) has the name.
+    TAKEN,
+    UNAVAILABLE,  // no lock file can be made (no folder, or one that cannot be written)
 };
 
 // Takes an advisory lock on `file` without waiting, creating the file if it is missing but
 // never opening it through a link. `fd` receives the open file when HELD, else -1.
 LockClaim lock_file(const std::filesystem::path& file, int& fd);
+// Whether the file locked through `fd` is still the one named `file` (not when it, or its
+// folder, was removed or replaced since).
+bool still_locked(const std::filesystem::path& file, int fd);
 
 std::string errno_text(int err);
 

@@ -347,18 +347,24 @@ void KnowledgeBase::wait_loaded() const {
 }
 
 bool KnowledgeBase::claim_folder() {
-    if (_folder_lock >= 0) return true;
+    std::lock_guard lock(_lock);
+    _claims_folder = true;
+    if (_read_only) return false;
+    if (_folder_lock >= 0 && kb::still_holds(knowledge_dir, _folder_lock)) return true;
+    return claim_locked();
+}
+
+bool KnowledgeBase::claim_locked() {
+    if (_folder_lock >= 0) ::close(_folder_lock);
+    _folder_lock = -1;
     int fd = -1;
     const kb::FolderClaim claim = kb::claim_folder(knowledge_dir, fd);
-    // Where no lock can be had, saving goes on as before and reports its own failures.
+    // Where no lock file can be made, saving goes on as before and reports its own failures.
     if (claim != kb::FolderClaim::TAKEN) {
         _folder_lock = fd;
         return true;
     }
-    {
-        std::lock_guard lock(_lock);
-        _read_only = true;
-    }
+    _read_only = true;
     print_line("🔒 Dossier " + knowledge_dir.string() +
                " déjà utilisé par une autre copie du jeu : les connaissances de cette partie ne "
                "seront pas enregistrées");
@@ -475,6 +481,11 @@ void KnowledgeBase::save_boards(bool every_board) {
     // A folder that could not be made at the start, or was removed since, is made again; when
     // that fails, its cause is what every board's failure line gives.
     const std::optional<std::string> no_folder = file_io::make_directories(knowledge_dir);
+    // A folder made again, or a lock file removed or replaced, is claimed again before
+    // anything is written: another copy may have claimed it meanwhile.
+    if (_claims_folder && !kb::still_holds(knowledge_dir, _folder_lock) && !claim_locked()) {
+        return;
+    }
     std::string text;
     bool wrote = false;
     for (const auto& item : sequences->list) {

@@ -71,8 +71,11 @@ public:
     // Claims the knowledge folder for this process's saves, so that a second copy of the
     // program on the same folder does not replace the files the first one writes: an
     // advisory lock on a file in the folder, released when the store or the process ends.
-    // When another process holds it, this store keeps what it learns in memory only: `save`
-    // writes nothing, and one console line says so. False in that case.
+    // When another process holds it (or anything but a lockable regular file has the lock
+    // file's name), this store keeps what it learns in memory only: `save` writes nothing,
+    // and one console line says so. False in that case. Once claimed, the folder is claimed
+    // again before a save when its lock file is no longer the one held (the folder removed
+    // and made again, say).
     bool claim_folder();
     bool writes_files() const;
     // Writes every board that has entries, changed or not.
@@ -101,8 +104,10 @@ private:
     mutable std::mutex _lock;
     std::unique_ptr<Boards> sequences;  // guarded by _lock
     std::map<int, int> _min_depth;      // guarded by _lock
+    bool claim_locked();                // with _lock held
     bool _read_only = false;            // guarded by _lock
-    int _folder_lock = -1;              // the held lock file, set once by claim_folder
+    bool _claims_folder = false;        // guarded by _lock: claim_folder was called
+    int _folder_lock = -1;              // guarded by _lock: the held lock file
     std::atomic<std::uint64_t> changes_{0};
     // Set once the files are read; its own lock, never held with _lock.
     std::atomic<bool> loaded_{false};

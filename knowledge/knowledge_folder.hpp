@@ -16,5 +16,8 @@ using FolderClaim = file_io::LockClaim;
 
 // Takes the folder's lock without waiting. `fd` receives the open lock file when HELD, else -1.
 FolderClaim claim_folder(const std::filesystem::path& dir, int& fd);
+// Whether the lock file held through `fd` is still the one at the lock file's name in `dir`
+// (not when the folder or the file was removed, or replaced, since).
+bool still_holds(const std::filesystem::path& dir, int fd);
 
 }  // namespace tolvane::kb

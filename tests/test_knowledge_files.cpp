@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "file_io.hpp"
 #include "knowledge_base.hpp"
 #include "knowledge_test_util.hpp"
 
@@ -632,6 +633,27 @@ TEST(KnowledgeFiles, APlantedTemporaryLinkIsNeverWrittenThrough) {
     }
 }
 
+// Two writers of one file (two processes where no lock could be had): a writer whose
+// temporary was replaced by another's under the same name renames nothing over the file and
+// leaves the other's temporary alone.
+TEST(KnowledgeFiles, ATemporaryTakenByAnotherWriterIsNeitherRenamedNorRemoved) {
+    TempDir dir;
+    write_text(file20(dir), EXAMPLE);
+    fs::path temp;
+    {
+        file_io::Replacement out(file20(dir));
+        temp = out.temp_path();
+        ASSERT_TRUE(out.write("mine"));
+        fs::remove(temp);
+        write_text(temp, "theirs, half written");
+        const std::optional<std::string> err = out.commit();
+        ASSERT_TRUE(err.has_value());
+        EXPECT_NE(err->find("autre processus"), std::string::npos) << *err;
+    }
+    EXPECT_EQ(read_text(file20(dir)), EXAMPLE);
+    EXPECT_EQ(read_text(temp), "theirs, half written");
+}
+
 // Valid files with out-of-range numbers, huge texts and many members load in one pass and
 // come back as they were.
 TEST(KnowledgeFiles, ExtremeButValidContentLoadsAndComesBack) {
@@ -772,29 +794,104 @@ TEST(KnowledgeFiles, OnlyTheStoreThatClaimedTheFolderWritesIt) {
     EXPECT_EQ(keys_of(KnowledgeBase(dir.path()), 20), (std::vector<std::string>{"2", "6"}));
 }
 
-TEST(KnowledgeFiles, WhereNoLockCanBeHadTheStoreStillWrites) {
+// Anything but a lockable regular file under the lock file's name may be another copy's
+// doing: the store reads, writes nothing, and says so once. Nothing is made through a link.
+TEST(KnowledgeFiles, AnythingButALockableFileAtTheLockNameMeansHeld) {
     struct Case {
         const char* what;
-        void (*prepare)(const fs::path& folder);
+        void (*prepare)(const fs::path& folder, const fs::path& outside);
     };
     const Case cases[] = {
-        {"a link in the lock file's place",
-         [](const fs::path& folder) {
-             fs::create_symlink(folder / "elsewhere", folder / "tolvane-u.lock");
+        {"a dangling link",
+         [](const fs::path& folder, const fs::path& outside) {
+             fs::create_symlink(outside / "elsewhere", folder / "tolvane-u.lock");
          }},
-        {"a directory in the lock file's place",
-         [](const fs::path& folder) { fs::create_directory(folder / "tolvane-u.lock"); }},
+        {"a link to a file outside",
+         [](const fs::path& folder, const fs::path& outside) {
+             write_text(outside / "elsewhere", "precious");
+             fs::create_symlink(outside / "elsewhere", folder / "tolvane-u.lock");
+         }},
+        {"a link to a folder outside",
+         [](const fs::path& folder, const fs::path& outside) {
+             fs::create_directory(outside / "elsewhere");
+             fs::create_symlink(outside / "elsewhere", folder / "tolvane-u.lock");
+         }},
+        {"a directory",
+         [](const fs::path& folder, const fs::path&) {
+             fs::create_directory(folder / "tolvane-u.lock");
+         }},
+        {"a named pipe",
+         [](const fs::path& folder, const fs::path&) {
+             ASSERT_EQ(::mkfifo((folder / "tolvane-u.lock").c_str(), 0600), 0);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        c.prepare(dir.path());
+        TempDir outside;
+        c.prepare(dir.path(), outside.path());
+        const auto outside_before = aside_files(outside, "");
+        write_text(file20(dir), EXAMPLE);
+        ::testing::internal::CaptureStdout();
         KnowledgeBase kb(dir.path());
-        EXPECT_TRUE(kb.claim_folder());
+        const std::string loaded = ::testing::internal::GetCapturedStdout();
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(kb.claim_folder());
+        const std::string said = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(said, "🔒 Dossier " + dir.path().string() +
+                            " déjà utilisé par une autre copie du jeu : les connaissances de "
+                            "cette partie ne seront pas enregistrées\n");
+        EXPECT_FALSE(kb.writes_files());
+        EXPECT_EQ(kb.count(20), 2u);  // it still reads
         kb.update(20, {2}, "win", 1.0, 0);
+        kb.update(30, {2}, "win", 1.0, 0);
+        ::testing::internal::CaptureStdout();
         kb.save();
-        EXPECT_TRUE(fs::is_regular_file(dir.path() / "sequences_20.json"));
-        EXPECT_FALSE(fs::exists(dir.path() / "elsewhere"));  // nothing made through the link
+        kb.save_all();
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(read_text(file20(dir)), EXAMPLE);
+        EXPECT_FALSE(fs::exists(dir.path() / "sequences_30.json"));
+        EXPECT_EQ(aside_files(outside, ""), outside_before);
+        if (fs::is_regular_file(outside.path() / "elsewhere")) {
+            EXPECT_EQ(read_text(outside.path() / "elsewhere"), "precious");
+        }
+    }
+}
+
+// A folder removed while the game runs, and made again by a save, is claimed again before
+// anything is written in it: by this store when nobody else has, else by nobody.
+TEST(KnowledgeFiles, AFolderMadeAgainIsClaimedAgainBeforeTheFirstWrite) {
+    for (const bool other_copy_came : {false, true}) {
+        SCOPED_TRACE(other_copy_came ? "another copy claimed it meanwhile" : "nobody else");
+        TempDir dir;
+        const fs::path folder = dir.path() / "knowledge";
+        KnowledgeBase first(folder);
+        ASSERT_TRUE(first.claim_folder());
+        first.update(20, {2}, "win", 1.0, 0);
+        first.save();
+        fs::remove_all(folder);
+        std::unique_ptr<KnowledgeBase> second;
+        if (other_copy_came) {
+            second = std::make_unique<KnowledgeBase>(folder);
+            ASSERT_TRUE(second->claim_folder());
+            second->update(20, {4}, "lose", 1.0, 0);
+            second->save();
+        }
+        first.update(20, {6}, "win", 1.0, 0);
+        ::testing::internal::CaptureStdout();
+        first.save();
+        const std::string said = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(said.rfind("🔒 Dossier ", 0) == 0, other_copy_came) << said;
+        EXPECT_EQ(first.writes_files(), !other_copy_came);
+        ::testing::internal::CaptureStdout();
+        KnowledgeBase reader(folder);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(keys_of(reader, 20), other_copy_came ? std::vector<std::string>{"4"}
+                                                       : (std::vector<std::string>{"2", "6"}));
+        // Whoever wrote holds the new folder's lock.
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(reader.claim_folder());
+        ::testing::internal::GetCapturedStdout();
     }
 }
 

@@ -3,7 +3,13 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
 #include "commands.hpp"
+#include "knowledge_base.hpp"
 #include "knowledge_test_util.hpp"
 
 namespace tolvane {
@@ -83,6 +89,68 @@ TEST(KnowledgeTools, ResaveWritesTheLayoutAndPrintsTheLoadLines) {
   },
   "total_sequences": 1
 })");
+}
+
+// The tool writes only while it holds the folder's lock: a game that holds it (or anything
+// at the lock file's name that cannot be locked) makes it refuse, writing nothing.
+TEST(KnowledgeTools, ResaveRefusesWhileTheFolderIsHeld) {
+    const std::string file = R"({"sequences":{"2":{"outcome":"win","confidence":1.0}}})";
+    const struct {
+        const char* what;
+        bool game_holds;  // else a directory has the lock file's name
+    } cases[] = {{"a game holds it", true}, {"a directory at the lock file's name", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_text(dir.path() / "sequences_20.json", file);
+        std::unique_ptr<KnowledgeBase> game;
+        if (c.game_holds) {
+            ::testing::internal::CaptureStdout();
+            game = std::make_unique<KnowledgeBase>(dir.path());
+            ASSERT_TRUE(game->claim_folder());
+            ::testing::internal::GetCapturedStdout();
+        } else {
+            std::filesystem::create_directory(dir.path() / "tolvane-u.lock");
+        }
+        const auto listing = [&] {
+            std::set<std::string> names;
+            for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+                names.insert(e.path().filename().string());
+            }
+            return names;
+        };
+        const std::set<std::string> before = listing();
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(tool::run_kb_resave({dir.path().string()}), 1);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "tolvane-engine kb-resave: " + dir.path().string() +
+                           " is in use by a running copy of the game (or its lock file "
+                           "tolvane-u.lock cannot be locked); nothing was written\n");
+        EXPECT_EQ(read_text(dir.path() / "sequences_20.json"), file);
+        EXPECT_EQ(listing(), before);
+    }
+}
+
+// A mistyped folder is an error, and nothing is made on the way.
+TEST(KnowledgeTools, AMissingFolderIsAnErrorAndNothingIsCreated) {
+    TempDir dir;
+    const std::string missing = (dir.path() / "typo" / "knowledge").string();
+    write_text(dir.path() / "a-file", "x");
+    const std::string not_a_folder = (dir.path() / "a-file").string();
+    for (const auto& run : {tool::run_kb_stats, tool::run_kb_resave}) {
+        for (const std::string& path : {missing, not_a_folder}) {
+            ::testing::internal::CaptureStdout();
+            ::testing::internal::CaptureStderr();
+            EXPECT_EQ(run({path}), 1);
+            EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+            const std::string err = ::testing::internal::GetCapturedStderr();
+            EXPECT_NE(err.find(": no such folder: " + path + "\n"), std::string::npos) << err;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "typo"));
+    EXPECT_EQ(read_text(dir.path() / "a-file"), "x");
 }
 
 TEST(KnowledgeTools, WrongArgumentsAreUsageErrors) {

@@ -1,13 +1,17 @@
 // kb-resave and kb-stats: the knowledge files from the command line.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <nlohmann/json.hpp>
 
 #include "commands.hpp"
 #include "knowledge_base.hpp"
+#include "knowledge_folder.hpp"
 
 namespace tolvane::tool {
 
@@ -16,6 +20,14 @@ namespace {
 bool one_directory(const std::vector<std::string>& args, const char* command) {
     if (args.size() == 1) return true;
     std::cerr << "usage: tolvane-engine " << command << " DIR\n";
+    return false;
+}
+
+// The commands work on a folder that exists: a mistyped path is an error, never a new folder.
+bool existing_folder(const std::string& dir, const char* command) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(dir, ec)) return true;
+    std::cerr << "tolvane-engine " << command << ": no such folder: " << dir << '\n';
     return false;
 }
 
@@ -65,13 +77,34 @@ nlohmann::ordered_json board_stats(int grid_size, const std::vector<KeyedEntry>&
 
 int run_kb_resave(const std::vector<std::string>& args) {
     if (!one_directory(args, "kb-resave")) return 2;
-    KnowledgeBase kb(args[0]);
-    kb.save_all();
+    if (!existing_folder(args[0], "kb-resave")) return 1;
+    // The folder's lock is taken before the files are read, as the game takes it: a game
+    // that holds it may write at any time, and what was read would then be saved over it.
+    int lock = -1;
+    switch (kb::claim_folder(args[0], lock)) {
+        case kb::FolderClaim::HELD:
+            break;
+        case kb::FolderClaim::TAKEN:
+            std::cerr << "tolvane-engine kb-resave: " << args[0]
+                      << " is in use by a running copy of the game (or its lock file "
+                      << kb::LOCK_FILE_NAME << " cannot be locked); nothing was written\n";
+            return 1;
+        case kb::FolderClaim::UNAVAILABLE:
+            std::cerr << "tolvane-engine kb-resave: cannot make the lock file "
+                      << kb::LOCK_FILE_NAME << " in " << args[0] << "; nothing was written\n";
+            return 1;
+    }
+    {
+        KnowledgeBase kb(args[0]);
+        kb.save_all();
+    }
+    ::close(lock);
     return 0;
 }
 
 int run_kb_stats(const std::vector<std::string>& args) {
     if (!one_directory(args, "kb-stats")) return 2;
+    if (!existing_folder(args[0], "kb-stats")) return 1;
     // Standard output carries the JSON lines only; the load lines go to the error stream.
     std::streambuf* out = std::cout.rdbuf(std::cerr.rdbuf());
     KnowledgeBase kb(args[0]);
