@@ -14,7 +14,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "board.hpp"
+#include "knowledge_base.hpp"
+#include "knowledge_file.hpp"
 #include "rules.hpp"
 
 namespace {

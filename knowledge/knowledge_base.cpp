@@ -12,7 +12,7 @@
 #include <set>
 #include <thread>
 
-#include "board.hpp"
+#include "knowledge_file.hpp"
 #include "file_io.hpp"
 #include "knowledge_folder.hpp"
 #include "rules.hpp"
@@ -21,137 +21,6 @@ namespace tolvane {
 
 namespace fs = std::filesystem;
 using json::Value;
-
-// ---------------------------------------------------------------------------------------------
-// Entry
-
-namespace {
-
-const std::shared_ptr<const Entry::Impl>& empty_object() {
-    // Never destroyed: the analyser thread may still use it while the process exits.
-    static const auto* impl = new std::shared_ptr<const Entry::Impl>([] {
-        auto p = std::make_shared<Entry::Impl>();
-        p->value = Value::object();
-        return std::shared_ptr<const Entry::Impl>(std::move(p));
-    }());
-    return *impl;
-}
-
-// How an entry's outcome and confidence read, on the record and on a general value: a member
-// missing or of another type reads as absent / 0. Shared by Entry and the child queries.
-std::optional<std::string_view> outcome_of(const kb::Slot& s) {
-    if (!s.has(kb::Slot::OUTCOME)) return std::nullopt;
-    return kb::outcome_text(s.outcome);
-}
-std::optional<std::string_view> outcome_of(const Value& v) {
-    const Value* o = v.find("outcome");
-    if (!o || o->kind != Value::Kind::String) return std::nullopt;
-    return std::string_view(o->text);
-}
-double confidence_of(const kb::Slot& s) {
-    return s.has(kb::Slot::CONFIDENCE) ? s.confidence : 0.0;
-}
-double confidence_of(const Value& v) {
-    const Value* c = v.find("confidence");
-    return c && c->is_number() ? c->as_double() : 0.0;
-}
-
-Value make_value(const std::string& outcome, double confidence, long long depth_analyzed,
-                 double timestamp, const std::vector<int>& best_moves) {
-    Value v = Value::object();
-    v.names = {"outcome", "confidence", "depth_analyzed", "timestamp"};
-    v.items.reserve(5);
-    v.items.push_back(Value::string(outcome));
-    v.items.push_back(Value::number_float(confidence));
-    v.items.push_back(Value::number_int(depth_analyzed));
-    v.items.push_back(Value::number_float(timestamp));
-    if (!best_moves.empty()) {
-        Value b;
-        b.kind = Value::Kind::Array;
-        for (int m : best_moves) b.items.push_back(Value::number_int(m));
-        v.names.emplace_back("best_moves");
-        v.items.push_back(std::move(b));
-    }
-    return v;
-}
-
-}  // namespace
-
-Entry::Entry() : impl(empty_object()) {}
-
-Entry Entry::make(const std::string& outcome, double confidence, long long depth_analyzed,
-                  double timestamp, const std::vector<int>& best_moves) {
-    auto p = std::make_shared<Impl>();
-    p->value = make_value(outcome, confidence, depth_analyzed, timestamp, best_moves);
-    if (auto c = kb::compact_form(p->value)) {
-        p->compact = true;
-        p->slot = *c;
-        p->value = Value();
-    }
-    Entry e;
-    e.impl = std::move(p);
-    return e;
-}
-
-bool Entry::is_object() const { return impl->compact || impl->value.is_object(); }
-
-std::optional<std::string> Entry::outcome() const {
-    const auto o = impl->compact ? outcome_of(impl->slot) : outcome_of(impl->value);
-    if (!o) return std::nullopt;
-    return std::string(*o);
-}
-
-double Entry::confidence() const {
-    return impl->compact ? confidence_of(impl->slot) : confidence_of(impl->value);
-}
-
-bool Entry::confidence_is_exactly_one() const {
-    if (impl->compact) {
-        return impl->slot.has(kb::Slot::CONFIDENCE) && impl->slot.confidence == 1.0;
-    }
-    const Value* v = impl->value.find("confidence");
-    return v && v->is_number() && v->as_double() == 1.0;
-}
-
-std::optional<double> Entry::timestamp() const {
-    if (impl->compact) {
-        if (!impl->slot.has(kb::Slot::TIMESTAMP)) return std::nullopt;
-        return impl->slot.timestamp;
-    }
-    const Value* v = impl->value.find("timestamp");
-    if (!v || !v->is_number()) return std::nullopt;
-    return v->as_double();
-}
-
-std::vector<int> Entry::best_moves() const {
-    std::vector<int> out;
-    if (impl->compact) {
-        out.assign(impl->slot.best, impl->slot.best + impl->slot.nbest);
-        return out;
-    }
-    const Value* v = impl->value.find("best_moves");
-    if (!v || v->kind != Value::Kind::Array) return out;
-    for (const Value& m : v->items) {
-        const auto n = m.as_integer();
-        if (!n || *n < INT32_MIN || *n > INT32_MAX) return {};
-        out.push_back(static_cast<int>(*n));
-    }
-    return out;
-}
-
-bool Entry::has_member(const std::string& name) const {
-    if (impl->compact) {
-        const kb::Slot::Member kind = kb::member_kind(name);
-        return kind != kb::Slot::NONE && impl->slot.has(kind);
-    }
-    return impl->value.find(name) != nullptr;
-}
-
-std::string Entry::to_json() const {
-    std::string s;
-    json::append_compact(s, impl->compact ? kb::compact_to_value(impl->slot) : impl->value);
-    return s;
-}
 
 // ---------------------------------------------------------------------------------------------
 // KnowledgeBase
@@ -451,7 +320,7 @@ void KnowledgeBase::update(int grid_size, const std::vector<int>& moves, const s
                            const std::vector<int>& best_moves) {
     wait_loaded();
     const std::string key = position_key(moves);
-    Value v = make_value(outcome, confidence, depth_analyzed, kb::now_seconds(), best_moves);
+    Value v = kb::make_value(outcome, confidence, depth_analyzed, kb::now_seconds(), best_moves);
     const auto compact = kb::compact_form(v);
     std::lock_guard lock(_lock);
     kb::Board& board = sequences->at(grid_size);
@@ -601,12 +470,12 @@ std::vector<Child> stored_children(const kb::Board& board, int grid_size,
         if (!std::binary_search(legal->begin(), legal->end(), *m)) continue;
         const kb::Slot& s = board.slot(i);
         if (!s.general()) {
-            if (outcome_of(s) == wanted_text) out.push_back({*m, confidence_of(s)});
+            if (kb::outcome_of(s) == wanted_text) out.push_back({*m, kb::confidence_of(s)});
             continue;
         }
         const Value& v = board.general(i);
         if (!v.is_object()) continue;
-        if (outcome_of(v) == wanted_text) out.push_back({*m, confidence_of(v)});
+        if (kb::outcome_of(v) == wanted_text) out.push_back({*m, kb::confidence_of(v)});
     }
     return out;
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "board.hpp"
+#include "knowledge_file.hpp"
 
 namespace tolvane {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "board.hpp"
+#include "knowledge_file.hpp"
 #include "knowledge_base.hpp"
 #include "knowledge_test_util.hpp"
 

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "board.hpp"
+#include "knowledge_file.hpp"
 #include "knowledge_base.hpp"
 #include "knowledge_test_util.hpp"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "board.hpp"
+#include "knowledge_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tolvane;

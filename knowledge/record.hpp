@@ -1,0 +1,110 @@
+#pragma once
+
+// An entry's compact record: the form most entries are held in, the rules by which a stored
+// value has one, and the way an entry handed out of the store holds either. Internal to the
+// knowledge base; tests, benchmarks and the fuzz target use it directly.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "entry.hpp"
+#include "json_value.hpp"
+
+namespace tolvane {
+
+namespace kb {
+
+enum Outcome : std::uint8_t { WIN, LOSE, UNKNOWN };
+
+// One entry in the board's order. An entry made only of the known members (in any order,
+// each once, with their usual types, at most BEST_INLINE best moves below 256, and a "depth"
+// equal to "depth_analyzed" as loading leaves it) is held inline, its member order in
+// `shape`; anything else is a general value.
+struct Slot {
+    static constexpr int BEST_INLINE = 8;
+    static constexpr int MAX_MEMBERS = 6;
+    enum Member : std::uint8_t {
+        NONE,
+        OUTCOME,
+        CONFIDENCE,
+        DEPTH_ANALYZED,
+        TIMESTAMP,
+        BEST_MOVES,
+        DEPTH,  // the older name of the depth, same value as DEPTH_ANALYZED
+    };
+    // Member kinds in order, 4 bits each, the first in the lowest bits.
+    static constexpr std::uint32_t USUAL =
+        OUTCOME | CONFIDENCE << 4 | DEPTH_ANALYZED << 8 | TIMESTAMP << 12;
+    static constexpr std::uint32_t USUAL_WITH_BEST = USUAL | BEST_MOVES << 16;
+    enum Flags : std::uint8_t { GENERAL = 1 };
+
+    std::uint32_t key_off = 0;
+    std::uint32_t key_len = 0;
+    double confidence = 0;
+    double timestamp = 0;
+    std::int32_t depth = 0;
+    std::uint32_t shape = 0;
+    std::uint8_t outcome = UNKNOWN;
+    std::uint8_t flags = 0;
+    std::uint8_t nbest = 0;
+    std::uint8_t spare = 0;
+    // Best moves; for a general entry, the first four bytes hold its index in `generals`.
+    std::uint8_t best[BEST_INLINE] = {};
+
+    bool general() const { return (flags & GENERAL) != 0; }
+    bool has(Member m) const {
+        for (std::uint32_t s = shape; s; s >>= 4) {
+            if ((s & 15) == m) return true;
+        }
+        return false;
+    }
+    // Appends a member kind; false when it is there already or there is no room.
+    bool add(Member m) {
+        if (has(m)) return false;
+        int n = 0;
+        while (n < MAX_MEMBERS && ((shape >> (4 * n)) & 15) != 0) ++n;
+        if (n == MAX_MEMBERS) return false;
+        shape |= static_cast<std::uint32_t>(m) << (4 * n);
+        return true;
+    }
+};
+static_assert(sizeof(Slot) == 48);
+
+}  // namespace kb
+
+// An entry handed out of the store: the compact record when it has one, else the value.
+struct Entry::Impl {
+    bool compact = false;
+    kb::Slot slot;
+    json::Value value;
+};
+
+namespace kb {
+
+// The members an entry's record knows, by name: the one table of their names. NONE for any
+// other name.
+Slot::Member member_kind(std::string_view name);
+std::string_view member_name(Slot::Member kind);
+// The compact record of a value when it has the usual form.
+std::optional<Slot> compact_form(const json::Value& v);
+json::Value compact_to_value(const Slot& s);
+std::string_view outcome_text(std::uint8_t code);
+
+
+// How an entry's outcome and confidence read, on the record and on a general value: a member
+// missing or of another type reads as absent / 0. Shared by Entry and the child queries.
+std::optional<std::string_view> outcome_of(const Slot& s);
+std::optional<std::string_view> outcome_of(const json::Value& v);
+double confidence_of(const Slot& s);
+double confidence_of(const json::Value& v);
+
+// The value of an entry the store writes itself, its members in the usual order.
+json::Value make_value(const std::string& outcome, double confidence, long long depth_analyzed,
+                       double timestamp, const std::vector<int>& best_moves);
+
+}  // namespace kb
+}  // namespace tolvane
