@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <random>
 
 namespace tolvane::file_io {
 
@@ -101,6 +103,7 @@ NewFile::NewFile(const fs::path& path, mode_t mode)
     : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode)) {
     created_ = fd_ >= 0;
     if (!created_) {
+        creation_errno_ = errno;
         error_ = "création impossible de " + path.filename().string() + " : " + errno_text(errno);
         return;
     }
@@ -144,7 +147,20 @@ std::optional<std::string> NewFile::finish() {
     return error_;
 }
 
-Replacement::Replacement(fs::path target, mode_t mode) : target_(std::move(target)) {
+Replacement::Replacement(fs::path target, mode_t mode, TempName temp_name)
+    : target_(std::move(target)) {
+    if (temp_name == TempName::unique) {
+        std::random_device random;
+        // A taken name is tried again with another; any other failure is final.
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            char suffix[16];
+            std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(random()));
+            temp_ = target_.parent_path() / ("." + target_.filename().string() + suffix);
+            file_ = std::make_unique<NewFile>(temp_, mode);
+            if (file_->creation_errno() != EEXIST) break;
+        }
+        return;
+    }
     temp_ = target_;
     temp_ += ".tmp";
     // Whatever has the temporary's name (a file left by a crash, or a planted link) goes; the
@@ -183,8 +199,8 @@ std::optional<std::string> Replacement::commit() {
 }
 
 std::optional<std::string> replace_file(const fs::path& target, std::string_view data,
-                                        mode_t mode) {
-    Replacement out(target, mode);
+                                        mode_t mode, TempName temp_name) {
+    Replacement out(target, mode, temp_name);
     out.write(data);
     if (auto err = out.finish()) return err;
     if (auto err = out.commit()) return err;

@@ -62,6 +62,8 @@ public:
     // Whether `path` still names the file this made (another process may have put its own
     // file under the name since).
     bool is_at(const std::filesystem::path& path) const;
+    // errno of a failed creation (EEXIST: the name is taken); 0 once created.
+    int creation_errno() const { return creation_errno_; }
     bool write(std::string_view data);
     // fsync and close; the first failure text, if any.
     std::optional<std::string> finish();
@@ -71,7 +73,18 @@ private:
     bool created_ = false;
     dev_t dev_ = 0;
     ino_t ino_ = 0;
+    int creation_errno_ = 0;
     std::optional<std::string> error_;
+};
+
+// Where a Replacement writes before the rename.
+enum class TempName {
+    // "<target>.tmp", a stale file or link of that name removed first: for the program's own
+    // folders, where nothing else has that name.
+    beside,
+    // A new hidden name beside the target, ".<name>.<random>.tmp", that nothing had: for a
+    // folder of the user's, where a file named like the temporary is not ours to remove.
+    unique,
 };
 
 // Replaces `target` with what is written: the content goes to "<target>.tmp" (a stale file or
@@ -81,7 +94,8 @@ private:
 // one this made (another process writing the same target) is neither renamed nor removed.
 class Replacement {
 public:
-    explicit Replacement(std::filesystem::path target, mode_t mode = 0644);
+    explicit Replacement(std::filesystem::path target, mode_t mode = 0644,
+                         TempName temp_name = TempName::beside);
     Replacement(const Replacement&) = delete;
     Replacement& operator=(const Replacement&) = delete;
     ~Replacement();
@@ -105,7 +119,7 @@ private:
 
 // The whole replacement of one file, the directory synced after the rename.
 std::optional<std::string> replace_file(const std::filesystem::path& target, std::string_view data,
-                                        mode_t mode = 0644);
+                                        mode_t mode = 0644, TempName temp_name = TempName::beside);
 
 // Flushes a directory's entries (a rename in it) to the disk; failures are ignored.
 void sync_directory(const std::filesystem::path& dir);

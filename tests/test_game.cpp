@@ -1,5 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <future>
+#include <iterator>
+
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -271,6 +282,102 @@ TEST(GameController, ExportReportsFilesThatCannotBeWritten) {
     ASSERT_GE(lines.size(), 7u);
     EXPECT_EQ(lines[2], "Temps de réflexion: 30.0 s");
     EXPECT_EQ(lines[6], "Coups: 0");
+}
+
+std::string file_text(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Names that hold something other than a regular file: nothing is opened or replaced there,
+// and the export says why. A named pipe would have held the export in open() for ever.
+TEST(GameController, ExportRefusesAnythingButARegularFile) {
+    namespace fs = std::filesystem;
+    TolvaneGame game(20, 5.0, "Alice");
+    ASSERT_TRUE(game.new_game());
+    play_all(game, {2, 4});
+    testing_ai::TempDir dir;
+    const fs::path kept = dir.path() / "kept.txt";
+    std::ofstream(kept) << "kept\n";
+    struct Case {
+        const char* name;
+        std::function<fs::path()> make;  // the target
+    };
+    const std::vector<Case> cases = {
+        {"a named pipe",
+         [&] {
+             const fs::path p = dir.path() / "pipe.txt";
+             EXPECT_EQ(::mkfifo(p.c_str(), 0600), 0);
+             return p;
+         }},
+        {"a folder", [&] { return dir.path(); }},
+        {"a link to a regular file",
+         [&] {
+             const fs::path p = dir.path() / "link.txt";
+             fs::create_symlink(kept, p);
+             return p;
+         }},
+        {"a link to nothing",
+         [&] {
+             const fs::path p = dir.path() / "dangling.txt";
+             fs::create_symlink(dir.path() / "nowhere.txt", p);
+             return p;
+         }},
+        {"a device", [] { return fs::path("/dev/null"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path target = c.make();
+        const fs::file_status before = fs::symlink_status(target);
+        auto result = std::async(std::launch::async, [&] { return game.write_export(target, "A"); });
+        if (result.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "the export waits on " << target;
+            // A reader lets a writer stuck in open() go.
+            ::close(::open(target.c_str(), O_RDONLY | O_NONBLOCK));
+        }
+        EXPECT_EQ(result.get(), ExportResult::NOT_A_FILE);
+        EXPECT_EQ(fs::symlink_status(target).type(), before.type());
+    }
+    EXPECT_EQ(file_text(kept), "kept\n");
+    EXPECT_FALSE(fs::exists(dir.path() / "nowhere.txt"));
+}
+
+// A write that fails part way (here the file-size limit, as a full disk would) leaves the
+// file that was there as it was, and no temporary beside it; a file named like a temporary
+// is not touched. A successful export keeps the former file's permissions.
+TEST(GameController, FailedExportLeavesTheFormerFileWhole) {
+    namespace fs = std::filesystem;
+    TolvaneGame game(20, 5.0, "Alice");
+    ASSERT_TRUE(game.new_game());
+    play_all(game, {2, 4, 8});
+    testing_ai::TempDir dir;
+    const fs::path file = dir.path() / "game.txt";
+    const std::string former = "the former export\n";
+    std::ofstream(file) << former;
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    std::ofstream(dir.path() / "game.txt.tmp") << "the user's own\n";
+
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 64;  // shorter than any export
+    void (*former_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const ExportResult result = game.write_export(file, "Alice");
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, former_handler);
+
+    EXPECT_EQ(result, ExportResult::FAILED);
+    EXPECT_EQ(file_text(file), former);
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) names.insert(e.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"game.txt", "game.txt.tmp"}));
+    EXPECT_EQ(file_text(dir.path() / "game.txt.tmp"), "the user's own\n");
+
+    ASSERT_EQ(game.write_export(file, "Alice"), ExportResult::WRITTEN);
+    EXPECT_EQ(read_lines(file).size(), 11u);
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(file_text(dir.path() / "game.txt.tmp"), "the user's own\n");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <ctime>
 #include <regex>
 #include <thread>
@@ -221,6 +223,25 @@ TEST_F(ExportDialogTest, FailureKeepsTheDialogAndASecondTryCanSucceed) {
     EXPECT_EQ(boxes[1].option("-icon"), "info");
     EXPECT_TRUE(fs::exists(dir / "game.txt"));
     EXPECT_FALSE(tk->window_exists(d));
+}
+
+// A named pipe at the chosen name: the dialog answers at once with its own message, writes
+// nothing there, and stays open for another name.
+TEST_F(ExportDialogTest, NamedPipeIsRefusedWithAMessageOfItsOwn) {
+    const std::string d = open_dialog();
+    const fs::path pipe = dir / "pipe.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    save_file_answers.push_back(pipe.string());
+    press_export(d);
+    const auto boxes = calls_of("tk_messageBox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].option("-icon"), "error");
+    EXPECT_EQ(boxes[0].option("-title"), T("export.error_title"));
+    EXPECT_EQ(boxes[0].option("-message"), T("export.not_a_file"));
+    EXPECT_NE(T("export.not_a_file"), "export.not_a_file");
+    EXPECT_EQ(boxes[0].option("-parent"), d);
+    EXPECT_TRUE(tk->window_exists(d));
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
 }
 
 TEST_F(ExportDialogTest, ChosenPathIsOnlyAPath) {

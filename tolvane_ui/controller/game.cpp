@@ -1,14 +1,17 @@
 #include "game.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <exception>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <vector>
 
 #include "analyzer.hpp"
+#include "file_io.hpp"
 #include "i18n.hpp"
 #include "preferences.hpp"
 #include "knowledge_base.hpp"
@@ -169,8 +172,20 @@ std::pair<std::optional<int>, std::optional<Player>> TolvaneGame::ai_move(
     return {move, winner};
 }
 
-bool TolvaneGame::export_game(const std::filesystem::path& path, const std::string& player_name) {
+ExportResult TolvaneGame::write_export(const std::filesystem::path& path,
+                                       const std::string& player_name) {
     try {
+        // Only a regular file is replaced. Opening a named pipe would wait for a reader for
+        // ever, and a link would be replaced by a file rather than followed.
+        struct stat former {};
+        mode_t mode = 0666;
+        if (::lstat(path.c_str(), &former) == 0) {
+            if (!S_ISREG(former.st_mode)) return ExportResult::NOT_A_FILE;
+            mode = former.st_mode & 07777;  // the former file's permissions stay
+        } else if (errno != ENOENT) {
+            return ExportResult::FAILED;
+        }
+
         const GameFields f = snapshot();
         const std::string human = one_line(player_name);
         const std::string computer = one_line(i18n().get("game.ai"));
@@ -191,15 +206,14 @@ bool TolvaneGame::export_game(const std::filesystem::path& path, const std::stri
             out << (i + 1) << ". " << side_name(side) << ": " << moves[i] << "\n";
             side = other(side);
         }
-        const std::string text = out.str();
-
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        if (!file) return false;
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-        file.close();  // flushes: a full disk shows up here
-        return !file.fail();
+        // Written beside the chosen name and renamed over it: a full disk or a crash leaves the
+        // former file whole. The user's folder may hold a file named like a fixed temporary,
+        // so the temporary gets a name of its own.
+        const auto failure =
+            file_io::replace_file(path, out.str(), mode, file_io::TempName::unique);
+        return failure ? ExportResult::FAILED : ExportResult::WRITTEN;
     } catch (const std::exception&) {
-        return false;
+        return ExportResult::FAILED;
     }
 }
 

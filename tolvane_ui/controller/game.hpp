@@ -39,6 +39,17 @@ struct GameFields {
     std::uint64_t game_number = 0;
 };
 
+// How an export ended.
+enum class ExportResult {
+    WRITTEN,
+    // Something other than a regular file has the chosen name (a named pipe, a device, a
+    // folder, a link): nothing is opened there.
+    NOT_A_FILE,
+    // It could not be written (no such folder, no permission, a full disk); a file that was
+    // there stays as it was.
+    FAILED,
+};
+
 class TolvaneGame {
 public:
     TolvaneGame(int grid_size = 20, double time_budget = 5.0,
@@ -70,7 +81,11 @@ public:
     // calling thread: while the game is still the one asked for, the computer always moves.
     std::pair<std::optional<int>, std::optional<Player>> ai_move(
         std::optional<std::uint64_t> game_number = std::nullopt);
-    bool export_game(const std::filesystem::path& path, const std::string& player_name);
+    bool export_game(const std::filesystem::path& path, const std::string& player_name) {
+        return write_export(path, player_name) == ExportResult::WRITTEN;
+    }
+    // The same, telling why it failed.
+    ExportResult write_export(const std::filesystem::path& path, const std::string& player_name);
 
     // Process-wide, created by the first controller on user_data_path("knowledge"), never
     // destroyed.

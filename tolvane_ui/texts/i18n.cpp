@@ -17,7 +17,7 @@ const TextMap FALLBACK_TEXTS = {
     {"button.ok", "OK"},
 };
 
-const std::array<const char*, 64> TEXT_KEYS = {
+const std::array<const char*, 65> TEXT_KEYS = {
     "app.title",
     "lang.name",
     "error.no_lang.message",
@@ -69,6 +69,7 @@ const std::array<const char*, 64> TEXT_KEYS = {
     "export.success",
     "export.error_title",
     "export.error",
+    "export.not_a_file",
     "history.title",
     "history.legend",
     "history.no_moves",

@@ -23,8 +23,8 @@ constexpr std::size_t MAX_LOCALE_BYTES = 16 << 20;
 constexpr std::size_t MAX_TEXT_BYTES = 4096;
 // The longest start of `text` that fits `max_bytes` and ends between two UTF-8 characters.
 std::string capped_text(std::string_view text, std::size_t max_bytes);
-// Every key the program looks up (64).
-extern const std::array<const char*, 64> TEXT_KEYS;
+// Every key the program looks up (65).
+extern const std::array<const char*, 65> TEXT_KEYS;
 
 class TranslationManager {
 public:

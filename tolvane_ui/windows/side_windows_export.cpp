@@ -48,12 +48,17 @@ struct ExportDialog {
             return;
         }
         // The chosen text is a file name and nothing else.
-        const bool written = game->export_game(std::filesystem::path(chosen), name);
-        if (written) {
-            tk->show_info(T("export.success_title"), T("export.success"), window);
-            close();
-        } else {
-            tk->show_error(T("export.error_title"), T("export.error"), window);
+        switch (game->write_export(std::filesystem::path(chosen), name)) {
+            case ExportResult::WRITTEN:
+                tk->show_info(T("export.success_title"), T("export.success"), window);
+                close();
+                break;
+            case ExportResult::NOT_A_FILE:
+                tk->show_error(T("export.error_title"), T("export.not_a_file"), window);
+                break;
+            case ExportResult::FAILED:
+                tk->show_error(T("export.error_title"), T("export.error"), window);
+                break;
         }
         busy = false;
     }
