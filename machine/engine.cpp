@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "engine_literal.hpp"
+#include "exact_value.hpp"
 #include "random.hpp"
 
 namespace tolvane {
@@ -397,6 +398,14 @@ std::vector<int> child_resistance(Search& search, Bits played, const std::vector
 
 bool fast_bounds(double alpha, double beta) { return alpha <= 0.0 && beta >= 1.0; }
 
+// The first of `order` that is among `wanted` (ascending, not empty).
+int first_in_order(const std::vector<int>& order, const std::vector<int>& wanted) {
+    for (int m : order) {
+        if (std::binary_search(wanted.begin(), wanted.end(), m)) return m;
+    }
+    return wanted.front();
+}
+
 }  // namespace
 
 // The estimate is cheap (one pass over the board): one implementation serves both engines.
@@ -423,6 +432,27 @@ std::pair<std::optional<int>, double> heuristic_move_with_score(const GameState&
         }
     }
     return {choice, literal::heuristic_grade(r, tree.size())};
+}
+
+std::vector<int> heuristic_order(const GameState& state) {
+    std::vector<int> tree = state.available_moves();
+    const bool tight = tree.size() < 4;
+    const bool fast = fast_board(state.max_n());
+    const Bits played = fast ? played_bits(state) : Bits{};
+    std::vector<std::pair<int, int>> ranked;  // (replies, move)
+    for (int m : tree) {
+        const int replies =
+            fast
+                ? tree_moves(board_for(state.max_n()), played | Bits::of(m), m).count()
+                : static_cast<int>(state.copy_with_move(m, Player::HUMAN).available_moves().size());
+        ranked.emplace_back(replies, m);
+    }
+    // Equal counts keep their ascending order, as in the heuristic.
+    std::stable_sort(ranked.begin(), ranked.end(), [tight](const auto& a, const auto& b) {
+        return tight ? a.first < b.first : a.first > b.first;
+    });
+    for (std::size_t i = 0; i < ranked.size(); ++i) tree[i] = ranked[i].second;
+    return tree;
 }
 
 bool minimax_alpha_beta(const GameState& state, int depth, int max_depth, double alpha, double beta,
@@ -486,7 +516,12 @@ SearchResult minimax_search(const GameState& state, int max_depth) {
     return {random_choice(kept), Outcome::lose, kept};
 }
 
-EngineResult find_best_move(int grid_size, const std::vector<int>& moves, double /*time_budget*/) {
+namespace {
+
+// How the search-and-heuristic selection decided.
+enum class Path { answer_to_one, forced, search, heuristic, illegal };
+
+EngineResult select(int grid_size, const std::vector<int>& moves, Path& path) {
     const GameState state(moves, grid_size, Player::IA);
     const int n = grid_size;
     std::vector<bool> played(static_cast<size_t>(std::max(n, 0)) + 2, false);
@@ -498,20 +533,53 @@ EngineResult find_best_move(int grid_size, const std::vector<int>& moves, double
         for (int x = n; x >= n / 2 + 1; --x) {
             if (!played[static_cast<size_t>(x)] && is_dead_prime(x, n)) dead.push_back(x);
         }
-        if (!dead.empty()) return {random_choice(dead), 1.0, dead};
+        if (!dead.empty()) {
+            path = Path::answer_to_one;
+            return {random_choice(dead), 1.0, dead};
+        }
     }
+    path = Path::forced;
     if (state.available_moves().empty()) {
         if (!played[1]) return {1, -0.9, {}};
         return {std::nullopt, -1.0, {}};
     }
     // Positions legal play cannot produce get the cheap heuristic instead of the exact search.
     const int e = calculate_max_depth(state);
-    if (e <= 10 && legal_sequence(n, moves)) {
+    const bool legal = legal_sequence(n, moves);
+    if (e <= 10 && legal) {
+        path = Path::search;
         SearchResult r = minimax_search(state, e + 1);
         return {r.move, r.outcome == Outcome::win ? 1.0 : -1.0, std::move(r.moves)};
     }
+    path = legal ? Path::heuristic : Path::illegal;
     const auto [move, grade] = heuristic_move_with_score(state);
     return {move, grade, std::vector<int>{}};
+}
+
+}  // namespace
+
+EngineResult search_best_move(int grid_size, const std::vector<int>& moves,
+                              double /*time_budget*/) {
+    Path path;
+    return select(grid_size, moves, path);
+}
+
+EngineResult find_best_move(int grid_size, const std::vector<int>& moves, double /*time_budget*/) {
+    Path path;
+    EngineResult r = select(grid_size, moves, path);
+    if (path == Path::answer_to_one || path == Path::forced || path == Path::illegal) return r;
+    if (path == Path::search && r.score == 1.0) return r;
+    // The depth limit or the heuristic can miss a win, and the heuristic a loss: the exact value
+    // decides from here.
+    const GameState state(moves, grid_size, Player::IA);
+    ExactValue value = exact_value(state);
+    if (value.outcome == Outcome::win) {
+        return {first_in_order(heuristic_order(state), value.winning_moves), 1.0,
+                std::move(value.winning_moves)};
+    }
+    if (path == Path::search || value.resisting_moves.empty()) return r;
+    return {first_in_order(heuristic_order(state), value.resisting_moves), -1.0,
+            std::move(value.resisting_moves)};
 }
 
 std::vector<int> resistance_depths(const GameState& state, int bound) {

@@ -98,11 +98,49 @@ TEST_P(EngineTable, Heuristic) {
         const auto [move, grade] = GetParam().heuristic(GameState(c.moves, c.n));
         EXPECT_EQ(move, c.move);
         EXPECT_DOUBLE_EQ(grade, c.grade);
+        EXPECT_EQ(heuristic_order(GameState(c.moves, c.n)).front(), c.move);
+        // The reference engine plays the heuristic's choice; the fast one only the exact value.
+        if (GetParam().name != "literal") continue;
         const EngineResult r = GetParam().find_best_move(c.n, c.moves, 5.0);
         EXPECT_EQ(r, (EngineResult{c.move, c.grade, {}}));
     }
     EXPECT_EQ(GetParam().heuristic(GameState({2, 1, 19}, 20)),
               (std::pair<std::optional<int>, double>{std::nullopt, -1.0}));
+}
+
+// Where the heuristic decided, or the exact search found no win in a won position: the exact
+// value, with the heuristic's order among the winning (or the most resisting) moves.
+TEST(PerfectPlay, ExactValueWithTheHeuristicsOrder) {
+    struct Case {
+        int n;
+        V moves;
+        int move;
+        double score;
+        V list;
+    };
+    const std::vector<Case> cases = {
+        // Heuristic positions: the heuristic's own choice where it wins (2 on board 30).
+        {20, {2}, 8, -1.0, {8, 14, 16}},
+        {20, {6}, 18, -1.0, {18}},
+        {20, {2, 6}, 12, 1.0, {3, 12, 18}},
+        {20, {2, 18}, 9, 1.0, {6, 9}},
+        {20, {6, 3, 12}, 4, -1.0, {2, 4}},
+        {30, {}, 2, 1.0, {2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 24, 28, 30}},
+        {30, {4, 2}, 6, 1.0, {6, 12, 14, 16, 18, 20, 24, 28, 30}},
+        // The heuristic's 2 loses: the next winning move in its order.
+        {40, {}, 22, 1.0, {22, 26}},
+        // The exact search's depth limit hid the win: 28 and 5 lose.
+        {30, {6, 3, 21, 7}, 14, 1.0, {14}},
+        {30, {12, 6, 30, 15}, 3, 1.0, {3}},
+        {30, {14, 7}, 21, 1.0, {21, 28}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.n) + " " + ::testing::PrintToString(c.moves));
+        EXPECT_EQ(find_best_move(c.n, c.moves, 5.0), (EngineResult{c.move, c.score, c.list}));
+    }
+    const EngineResult opening = find_best_move(100, {}, 5.0);
+    EXPECT_EQ(opening.move, 4);  // 2 loses on board 100
+    EXPECT_DOUBLE_EQ(opening.score, 1.0);
 }
 
 // Results whose move is a random member of the list: the list must match and hold the move.
@@ -127,8 +165,9 @@ TEST_P(EngineTable, BestMoveTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.n) + " " + ::testing::PrintToString(c.moves));
-        // Seconds each in the reference engine: the slow suite covers them.
-        if (GetParam().name == "literal" && c.n == 30) continue;
+        // Seconds each in the reference engine: the slow suite covers them. In the fast engine
+        // both are won (the table above).
+        if (c.n == 30) continue;
         const EngineResult r = GetParam().find_best_move(c.n, c.moves, 5.0);
         EXPECT_DOUBLE_EQ(r.score, c.score);
         EXPECT_EQ(r.best_moves, c.list);

@@ -6,6 +6,7 @@
 
 #include "engine.hpp"
 #include "engine_literal.hpp"
+#include "exact_value.hpp"
 #include "random.hpp"
 
 using namespace tolvane;
@@ -47,24 +48,47 @@ std::string where(int n, const V& moves) {
     return std::to_string(n) + " " + ::testing::PrintToString(moves);
 }
 
-// Both engines with the same random draw: the whole result must agree, chosen move included.
+bool contains(const V& list, int x) { return std::find(list.begin(), list.end(), x) != list.end(); }
+
+// The fast search-and-heuristic choice and the reference with the same random draw: the whole
+// result must agree, chosen move included. The engine's own choice is the same where that path
+// decides (the answer to 1, the forced 1, a win found, a loss that is one), and elsewhere the
+// exact value's.
 void expect_same_best_move(int n, const V& moves, std::uint64_t seed) {
     seed_random(seed);
-    const EngineResult fast = find_best_move(n, moves, 1.0);
+    const EngineResult fast = search_best_move(n, moves, 1.0);
     seed_random(seed);
     const EngineResult ref = literal::find_best_move(n, moves, 1.0);
     EXPECT_EQ(fast, ref) << where(n, moves);
     if (!fast.best_moves.empty()) {
         ASSERT_TRUE(fast.move.has_value());
-        EXPECT_NE(std::find(fast.best_moves.begin(), fast.best_moves.end(), *fast.move),
-                  fast.best_moves.end());
+        EXPECT_TRUE(contains(fast.best_moves, *fast.move));
+    }
+    const ExactValue value = exact_value(GameState(moves, n));
+    const bool searched = ref.score == -1.0 && ref.move.has_value();
+    const bool decides = ref.score == 1.0 || ref.score == -0.9 || !ref.move ||
+                         (searched && value.outcome == Outcome::lose);
+    seed_random(seed);
+    const EngineResult engine = find_best_move(n, moves, 1.0);
+    if (decides) {
+        EXPECT_EQ(engine, ref) << where(n, moves);
+    } else if (value.outcome == Outcome::win) {
+        EXPECT_EQ(engine.best_moves, value.winning_moves) << where(n, moves);
+        EXPECT_DOUBLE_EQ(engine.score, 1.0) << where(n, moves);
+    } else {
+        EXPECT_EQ(engine.best_moves, value.resisting_moves) << where(n, moves);
+        EXPECT_DOUBLE_EQ(engine.score, -1.0) << where(n, moves);
+    }
+    if (!decides) {
+        ASSERT_TRUE(engine.move.has_value());
+        EXPECT_TRUE(contains(engine.best_moves, *engine.move)) << where(n, moves);
     }
 }
 
 // Cheap enough in the reference engine to run everywhere: judged by the fast engine's work.
 bool cheap(int n, const V& moves) {
     reset_node_counts();
-    find_best_move(n, moves, 1.0);
+    search_best_move(n, moves, 1.0);
     return node_counts().resistance < 400;
 }
 
@@ -278,5 +302,6 @@ TEST(BadInput, IllegalSequencesGetTheHeuristic) {
         ASSERT_LE(calculate_max_depth(s), 10);
         const auto [move, grade] = literal::heuristic_move_with_score(s);
         EXPECT_EQ(find_best_move(c.n, c.moves, 1.0), (EngineResult{move, grade, {}}));
+        EXPECT_EQ(search_best_move(c.n, c.moves, 1.0), (EngineResult{move, grade, {}}));
     }
 }

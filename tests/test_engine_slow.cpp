@@ -44,7 +44,7 @@ TEST(EquivalenceSlow, HardestBoard30Positions) {
             const V legal = GameState(moves, 30).get_all_legal_moves();
             if (legal.empty()) break;
             reset_node_counts();
-            find_best_move(30, moves, 1.0);
+            search_best_move(30, moves, 1.0);
             if (node_counts().resistance > 0) hard.emplace_back(node_counts().resistance, moves);
             moves.push_back(legal[std::uniform_int_distribution<size_t>(0, legal.size() - 1)(rng)]);
         }
@@ -54,7 +54,7 @@ TEST(EquivalenceSlow, HardestBoard30Positions) {
     std::uint64_t seed = 1;
     for (const auto& [work, moves] : hard) {
         seed_random(++seed);
-        const EngineResult fast = find_best_move(30, moves, 1.0);
+        const EngineResult fast = search_best_move(30, moves, 1.0);
         seed_random(seed);
         EXPECT_EQ(fast, literal::find_best_move(30, moves, 1.0))
             << ::testing::PrintToString(moves) << " fast work " << work;
@@ -72,11 +72,11 @@ TEST(EquivalenceSlow, MiddleCostPositions) {
                 const V legal = GameState(moves, n).get_all_legal_moves();
                 if (legal.empty()) break;
                 reset_node_counts();
-                find_best_move(n, moves, 1.0);
+                search_best_move(n, moves, 1.0);
                 const long long work = node_counts().resistance;
                 if (work >= 400 && work < 6000) {
                     seed_random(static_cast<std::uint64_t>(compared));
-                    const EngineResult fast = find_best_move(n, moves, 1.0);
+                    const EngineResult fast = search_best_move(n, moves, 1.0);
                     seed_random(static_cast<std::uint64_t>(compared));
                     EXPECT_EQ(fast, literal::find_best_move(n, moves, 1.0))
                         << n << " " << ::testing::PrintToString(moves);

@@ -85,7 +85,8 @@ TEST(EngineTool, BenchSignature) {
 TEST(EngineTool, HostileSolveLinesGetAnErrorAndTheToolGoesOn) {
     const std::string digits400(400, '9');
     std::string wide = "{";
-    for (int i = 0; i < 200000; ++i) wide += "\"m" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    for (int i = 0; i < 200000; ++i)
+        wide += "\"m" + std::to_string(i) + "\":" + std::to_string(i) + ",";
     const std::string wide_tail = "\"grid\":1e400,\"moves\":[]}";
     const struct {
         const char* what;
@@ -108,8 +109,9 @@ TEST(EngineTool, HostileSolveLinesGetAnErrorAndTheToolGoesOn) {
         {"move at the signed end", R"({"grid": 20, "moves": [-9223372036854775808]})",
          "move -9223372036854775808 (number 1"},
         {"fractional grid", R"({"grid": 20.5, "moves": []})", "\"grid\" must be a whole number"},
-        {"deep nesting", "{\"grid\": 20, \"moves\": [], \"x\": " + std::string(100000, '[') +
-                             std::string(100000, ']') + "}",
+        {"deep nesting",
+         "{\"grid\": 20, \"moves\": [], \"x\": " + std::string(100000, '[') +
+             std::string(100000, ']') + "}",
          "not a JSON value"},
         {"deep nesting unclosed", std::string(100000, '['), "not a JSON value"},
         {"200,000 members", wide + "\"grid\":20,\"moves\":[4,4]}", "move 4 (number 2"},
