@@ -65,7 +65,9 @@ FileReader::FileReader(const fs::path& path) {
     // Non-blocking open: a named pipe in the file's place would otherwise wait for a writer.
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) {
-        error_ = "lecture impossible : " + errno_text(errno);
+        const int err = errno;
+        lacks_resources_ = err == EMFILE || err == ENFILE || err == ENOMEM;
+        error_ = "lecture impossible : " + errno_text(err);
         return;
     }
     struct stat st {};

@@ -39,6 +39,9 @@ public:
 
     // The failure text of opening it, if any.
     const std::optional<std::string>& error() const { return error_; }
+    // Whether opening it failed for want of descriptors or memory, which says nothing of the
+    // file itself.
+    bool lacks_resources() const { return lacks_resources_; }
     std::size_t size() const { return size_; }  // when it was opened
     // Appends up to `want` more bytes to `buf`, setting `eof` at the end; the failure text.
     std::optional<std::string> read_more(std::string& buf, std::size_t want, bool& eof);
@@ -47,6 +50,7 @@ private:
     int fd_ = -1;
     std::size_t size_ = 0;
     std::optional<std::string> error_;
+    bool lacks_resources_ = false;
 };
 
 // A file created anew, written in pieces, flushed to the disk and closed by finish(). It is

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <new>
 #include <set>
 #include <thread>
 
@@ -30,6 +31,9 @@ struct KnowledgeBase::Boards {
     // Board sizes whose file existed but could not be loaded: it is kept aside before the
     // first save replaces it.
     std::set<int> unreadable;
+    // Board sizes whose file could not be read for want of memory or descriptors: it is
+    // never written in this run.
+    std::set<int> unread;
     // How a board stands against its file; a board missing here has changed.
     enum class Disk { SAME, CHANGED, UNCHECKED };
     std::map<int, Disk> disk;
@@ -84,7 +88,9 @@ fs::path aside_path(const fs::path& file) {
 
 // One board read from its file.
 struct Loaded {
-    enum Kind { MISSING, FAILED, LOADED } kind = MISSING;
+    // SHORT: the file could not be read for want of memory or descriptors, which says nothing
+    // of the file.
+    enum Kind { MISSING, FAILED, SHORT, LOADED } kind = MISSING;
     std::string error;
     kb::Board board;
 };
@@ -98,21 +104,26 @@ Loaded load_board(const fs::path& path, int grid_size, double now) {
     try {
         file_io::FileReader file(path);
         if (file.error()) {
+            if (file.lacks_resources()) out.kind = Loaded::SHORT;
             out.error = *file.error();
             return out;
         }
-        const std::optional<std::string> err =
-            kb::parse_stream(
-                [&file](std::string& buf, std::size_t want, bool& eof) {
-                    return file.read_more(buf, want, eof);
-                },
-                file.size(), now, out.board, kb::PARSE_WINDOW, grid_size)
-                .error;
-        if (err) {
-            out.error = *err;
+        const kb::ParseOutcome parsed = kb::parse_stream(
+            [&file](std::string& buf, std::size_t want, bool& eof) {
+                return file.read_more(buf, want, eof);
+            },
+            file.size(), now, out.board, kb::PARSE_WINDOW, grid_size);
+        if (parsed.error) {
+            if (parsed.out_of_memory) out.kind = Loaded::SHORT;
+            out.error = *parsed.error;
             out.board.clear();
             return out;
         }
+    } catch (const std::bad_alloc&) {
+        out.board.clear();
+        out.kind = Loaded::SHORT;
+        out.error = "mémoire insuffisante";
+        return out;
     } catch (const std::exception& e) {
         out.error = e.what();
         out.board.clear();
@@ -270,11 +281,21 @@ void KnowledgeBase::load() {
         if (l.kind == Loaded::FAILED) {
             print_line("⚠️  Erreur chargement grille " + std::to_string(n) + ": " + l.error);
         }
+        if (l.kind == Loaded::SHORT) {
+            print_line("⚠️  Erreur chargement grille " + std::to_string(n) + ": " + l.error +
+                       " ; le fichier n'est pas en cause et ne sera pas réécrit pendant cette "
+                       "partie");
+        }
         const std::size_t count = l.board.size();
         {
             std::lock_guard lock(_lock);
             sequences->at(n) = std::move(l.board);
-            if (l.kind == Loaded::FAILED) {
+            if (l.kind == Loaded::SHORT) {
+                // What this run learns on the board stays in memory: a save would replace
+                // the whole file with the little learnt.
+                sequences->unread.insert(n);
+                sequences->unreadable.erase(n);
+            } else if (l.kind == Loaded::FAILED) {
                 sequences->unreadable.insert(n);
                 sequences->disk[n] = Boards::Disk::CHANGED;
             } else {
@@ -360,7 +381,7 @@ void KnowledgeBase::save_boards(bool every_board) {
     for (const auto& item : sequences->list) {
         const int n = item.first;
         const kb::Board& board = item.second;
-        if (board.empty()) continue;
+        if (board.empty() || sequences->unread.count(n)) continue;
         const fs::path path = file_path(knowledge_dir, n);
         // Boards that did not change since their file was written are left as they are: the
         // files show one state of memory all the same.

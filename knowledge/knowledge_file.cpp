@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <new>
 
 namespace tolvane::kb {
 
@@ -431,6 +432,9 @@ ParseOutcome parse_stream(const ReadMore& more, std::size_t size_hint, double no
         return parse_text(window, size_hint, now, out, grid_size);
     } catch (const ReadFailure& f) {
         return {f.message};
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        return {std::string("mémoire insuffisante"), true};
     }
 }
 

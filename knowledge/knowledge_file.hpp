@@ -29,6 +29,8 @@ struct ReadFailure {
 };
 struct ParseOutcome {
     std::optional<std::string> error;
+    // The reading ran out of memory: the failure says nothing of the text.
+    bool out_of_memory = false;
 };
 // As parse_file, reading the text through `more` a window at a time, so that the text of a
 // large file is never held whole beside its entries: the window grows only to hold an entry

@@ -1,7 +1,10 @@
 // The knowledge files: exact layout, round trips, bringing entries up to date, bad files,
 // failed saves.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -631,6 +634,58 @@ TEST(KnowledgeFiles, APlantedTemporaryLinkIsNeverWrittenThrough) {
         EXPECT_FALSE(fs::is_symlink(file20(dir)));
         EXPECT_NE(read_text(file20(dir)).find("\"2\": {"), std::string::npos);
     }
+}
+
+// A file that cannot be read for want of descriptors is not damaged: its board starts
+// empty, one line says why, and nothing this run learns on it replaces the file or sets it
+// aside. The next run reads it whole.
+TEST(KnowledgeFiles, AReadShortOfDescriptorsLeavesTheFileAndNeverWritesIt) {
+    TempDir dir;
+    std::string example30 = EXAMPLE;
+    example30.replace(example30.find("20"), 2, "30");
+    write_text(file20(dir), EXAMPLE);
+    write_text(dir.path() / "sequences_30.json", example30);
+    std::unique_ptr<KnowledgeBase> kb;
+    ::testing::internal::CaptureStdout();
+    {
+        // Every descriptor taken, as under a low "ulimit -n".
+        struct rlimit saved {};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        struct rlimit low = saved;
+        low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        std::vector<int> taken;
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+        const int why = errno;
+        kb = std::make_unique<KnowledgeBase>(dir.path());
+        for (int fd : taken) ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        ASSERT_EQ(why, EMFILE);
+    }
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string line = std::string(" : ") + std::strerror(EMFILE) +
+                             " ; le fichier n'est pas en cause et ne sera pas réécrit pendant "
+                             "cette partie\n";
+    EXPECT_EQ(out, "⚠️  Erreur chargement grille 20: lecture impossible" + line +
+                       "⚠️  Erreur chargement grille 30: lecture impossible" + line);
+    EXPECT_EQ(kb->count(20), 0u);
+    kb->update(20, {2}, "win", 1.0, 0);
+    kb->update(30, {2}, "win", 1.0, 0);
+    kb->update(40, {2}, "win", 1.0, 0);
+    ::testing::internal::CaptureStdout();
+    kb->save();
+    kb->save_all();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(read_text(file20(dir)), EXAMPLE);
+    EXPECT_EQ(read_text(dir.path() / "sequences_30.json"), example30);
+    EXPECT_TRUE(aside_files(dir, "sequences_20.json.").empty());
+    EXPECT_TRUE(fs::is_regular_file(dir.path() / "sequences_40.json"));  // the others are saved
+    kb.reset();
+    ::testing::internal::CaptureStdout();
+    KnowledgeBase again(dir.path());
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(again.count(20), 2u);
+    EXPECT_EQ(again.count(30), 2u);
 }
 
 // Two writers of one file (two processes where no lock could be had): a writer whose

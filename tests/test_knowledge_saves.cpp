@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -374,6 +375,43 @@ TEST(KnowledgeSaves, PaddingAndForeignFilesCostNoMoreThanTheWindow) {
         EXPECT_EQ(!got.error, c.loads) << got.error.value_or("");
         EXPECT_LE(largest, window);
         EXPECT_LE(at, c.read_at_most);
+    }
+}
+
+// Running out of memory while reading says nothing of the text: the reader tells it apart
+// from a fault of the file, wherever it happens, and leaves no entries behind.
+TEST(KnowledgeSaves, AReadThatRunsOutOfMemoryIsNoFaultOfTheFile) {
+    std::string text = "{\"sequences\": {";
+    for (int i = 0; i < 400; ++i) {
+        text += (i ? ",\n\"" : "\"") + std::to_string(i) + R"(": {"outcome": "win"})";
+    }
+    text += "}}";
+    const struct {
+        const char* what;
+        std::size_t fail_after;  // calls of the source that succeed first
+        bool fault_in_text;      // the text is faulty besides
+    } cases[] = {
+        {"at the first read", 0, false},
+        {"among the entries", 3, false},
+        {"before the fault of a faulty text", 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string content = c.fault_in_text ? text.substr(0, text.size() - 200) + "?" : text;
+        std::size_t at = 0, calls = 0;
+        const kb::ReadMore more = [&](std::string& buf, std::size_t want, bool& eof) {
+            if (calls++ == c.fail_after) throw std::bad_alloc();
+            const std::size_t n = std::min(want, content.size() - at);
+            buf.append(content, at, n);
+            at += n;
+            eof = n == 0;
+            return std::optional<std::string>();
+        };
+        kb::Board board;
+        const kb::ParseOutcome got = kb::parse_stream(more, content.size(), 5.0, board, 600);
+        EXPECT_TRUE(got.out_of_memory);
+        EXPECT_EQ(got.error, "mémoire insuffisante");
+        EXPECT_TRUE(board.empty());
     }
 }
 
