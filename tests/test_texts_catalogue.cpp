@@ -272,6 +272,32 @@ TEST(Catalogue, CappedTextsEndBetweenCharacters) {
     }
 }
 
+TEST(Catalogue, OneLineShowsAHundredCharactersAtMost) {
+    const auto times = [](const std::string& piece, std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i) out += piece;
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"short", "Nouvelle partie", "Nouvelle partie"},
+        {"empty", "", ""},
+        {"exactly the limit", times("W", 100), times("W", 100)},
+        {"one more", times("W", 101), times("W", 99) + "\u2026"},
+        {"the catalogue's longest", times("W", MAX_TEXT_BYTES), times("W", 99) + "\u2026"},
+        // Counted in characters, cut between them.
+        {"four-byte characters", times("\U0001F916", 1024), times("\U0001F916", 99) + "\u2026"},
+        {"two-byte characters at the limit", times("\u00e9", 100), times("\u00e9", 100)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(line_text(c.text), c.expected);
+    }
+}
+
 TEST_F(CatalogueDir, UnreadableFileAmongGoodOnesIsSkipped) {
     add("fr.json", R"({"menu.quit": "Quitter"})");
     fs::create_directories(locales() / "es.json");  // a directory named like a locale file

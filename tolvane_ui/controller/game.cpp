@@ -55,8 +55,9 @@ void Score::increment(Player winner) {
 }
 
 std::string Score::display_text() const {
-    return i18n().get("game.ai") + " : " + std::to_string(ia) + "    " + i18n().get("game.you") +
-           " : " + std::to_string(human);
+    // Shown on one line: the names are cut as one line shows them, the counts stay.
+    return line_text(i18n().get("game.ai")) + " : " + std::to_string(ia) + "    " +
+           line_text(i18n().get("game.you")) + " : " + std::to_string(human);
 }
 
 TolvaneGame::TolvaneGame(int grid_size, double time_budget, std::optional<std::string> player_name,

@@ -93,6 +93,20 @@ std::string capped_text(std::string_view text, std::size_t max_bytes) {
     return std::string(text.substr(0, end));
 }
 
+std::string line_text(std::string_view text, std::size_t max_chars) {
+    // Characters are counted by their first byte: continuation bytes are 10xxxxxx.
+    if (max_chars == 0) return std::string();
+    auto starts_char = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+    std::size_t chars = 0;
+    std::size_t keep = text.size();  // bytes of the first max_chars - 1 characters
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!starts_char(text[i])) continue;
+        if (chars == max_chars - 1) keep = i;
+        if (++chars > max_chars) return std::string(text.substr(0, keep)) + "\u2026";
+    }
+    return std::string(text);
+}
+
 namespace {
 
 const TextMap* find_lang(const std::vector<std::pair<std::string, TextMap>>& texts,

@@ -23,6 +23,13 @@ constexpr std::size_t MAX_LOCALE_BYTES = 16 << 20;
 constexpr std::size_t MAX_TEXT_BYTES = 4096;
 // The longest start of `text` that fits `max_bytes` and ends between two UTF-8 characters.
 std::string capped_text(std::string_view text, std::size_t max_bytes);
+// What one line of a widget (a button, a label, a menu entry) shows of a text: at most this
+// many characters, a longer text cut to make room for "…". A line wider than the X server's
+// 32767 pixels cannot be drawn, and the server's refusal ends the program; a hundred of the
+// widest characters in the largest font stay well below that. The shipped one-line texts are
+// far shorter; message boxes wrap their texts and take them whole.
+constexpr std::size_t MAX_LINE_CHARS = 100;
+std::string line_text(std::string_view text, std::size_t max_chars = MAX_LINE_CHARS);
 // Every key the program looks up (65).
 extern const std::array<const char*, 65> TEXT_KEYS;
 
@@ -56,5 +63,7 @@ void set_i18n_warning_hook(TranslationManager::WarningFn warn);
 TranslationManager& i18n();
 // The current language's text for `key`.
 inline std::string T(const char* key) { return i18n().get(key); }
+// The same, as one line of a widget shows it.
+inline std::string T_line(const char* key) { return line_text(i18n().get(key)); }
 
 }  // namespace tolvane

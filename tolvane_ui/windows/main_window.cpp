@@ -151,7 +151,7 @@ std::string TolvaneUI::later(int ms, std::function<void()> fn) {
 }
 
 void TolvaneUI::show_computer_thinking() {
-    root.call({turn_label, "configure", "-text", T("game.ai_thinking")});
+    root.call({turn_label, "configure", "-text", T_line("game.ai_thinking")});
     root.update();
 }
 
@@ -214,7 +214,7 @@ void TolvaneUI::_create_menu() {
     root.call({"menu", name, "-tearoff", 0});
     // Alt and the underlined letter choose an entry (Tk's own menu bar traversal).
     auto entry = [this, &name](const char* key, const char* shortcut, std::function<void()> fn) {
-        const std::string label = T(key);
+        const std::string label = T_line(key);
         root.call({name, "add", "command", "-label", label, "-underline",
                    underline_index(label, T(shortcut)), "-command",
                    Word::list({root.command(name, std::move(fn))})});
@@ -232,7 +232,7 @@ void TolvaneUI::_create_widgets() {
     root.call({"ttk::frame", main_frame, "-style", "Game.TFrame", "-padding", px(15)});
     root.call({"pack", main_frame, "-fill", "both", "-expand", 1});
 
-    root.call({"ttk::labelframe", config_frame, "-text", T("config.title"), "-style", "Game.TFrame",
+    root.call({"ttk::labelframe", config_frame, "-text", T_line("config.title"), "-style", "Game.TFrame",
                "-padding", px(15)});
     root.call({"pack", config_frame, "-fill", "x", "-pady", pad(0, 15)});
 
@@ -251,7 +251,7 @@ void TolvaneUI::_create_widgets() {
         pack_left(path);
     };
     auto title_label = [this, &pack_left](const std::string& path, const char* key) {
-        root.call({"ttk::label", path, "-text", T(key), "-style", "Title.TLabel"});
+        root.call({"ttk::label", path, "-text", T_line(key), "-style", "Title.TLabel"});
         pack_left(path);
     };
 
@@ -279,7 +279,7 @@ void TolvaneUI::_create_widgets() {
     combo(time_combo, time_budget_var, {"5s", "10s", "30s"});
 
     row("beginner");
-    root.call({"ttk::checkbutton", beginner_check, "-text", T("config.beginner"), "-variable",
+    root.call({"ttk::checkbutton", beginner_check, "-text", T_line("config.beginner"), "-variable",
                beginner_mode_var, "-onvalue", 1, "-offvalue", 0});
     root.call({beginner_check, "configure", "-command",
                Word::list({root.command(beginner_check, [this] { _update_display(); })})});
@@ -293,13 +293,13 @@ void TolvaneUI::_create_widgets() {
 
     root.call({"ttk::frame", actions_frame, "-style", "Game.TFrame"});
     root.call({"pack", actions_frame, "-fill", "x", "-pady", pad(0, 15)});
-    root.call({"ttk::button", new_game_button, "-text", T("button.new_game")});
+    root.call({"ttk::button", new_game_button, "-text", T_line("button.new_game")});
     root.call({new_game_button, "configure", "-command",
                Word::list({root.command(new_game_button, [this] { _new_game(); })})});
-    root.call({"ttk::button", resign_button, "-text", T("button.resign"), "-state", "disabled"});
+    root.call({"ttk::button", resign_button, "-text", T_line("button.resign"), "-state", "disabled"});
     root.call({resign_button, "configure", "-command",
                Word::list({root.command(resign_button, [this] { _resign_game(); })})});
-    root.call({"ttk::button", history_button, "-text", T("button.history") + " (0)", "-state",
+    root.call({"ttk::button", history_button, "-text", T_line("button.history") + " (0)", "-state",
                "disabled", "-width", 18});
     root.call({history_button, "configure", "-command",
                Word::list({root.command(history_button, [this] { _open_history(); })})});
@@ -332,15 +332,15 @@ void TolvaneUI::_on_language_changed() {
 
 void TolvaneUI::_refresh_ui() {
     root.call({"wm", "title", ".", T("app.title")});
-    root.call({config_frame, "configure", "-text", T("config.title")});
-    root.call({lang_label, "configure", "-text", T("config.language")});
-    root.call({player_label, "configure", "-text", T("config.player")});
-    root.call({grid_label, "configure", "-text", T("config.grid")});
-    root.call({time_label, "configure", "-text", T("config.time")});
-    root.call({beginner_check, "configure", "-text", T("config.beginner")});
-    root.call({new_game_button, "configure", "-text", T("button.new_game")});
-    root.call({resign_button, "configure", "-text", T("button.resign")});
-    root.call({history_button, "configure", "-text", T("button.history")});
+    root.call({config_frame, "configure", "-text", T_line("config.title")});
+    root.call({lang_label, "configure", "-text", T_line("config.language")});
+    root.call({player_label, "configure", "-text", T_line("config.player")});
+    root.call({grid_label, "configure", "-text", T_line("config.grid")});
+    root.call({time_label, "configure", "-text", T_line("config.time")});
+    root.call({beginner_check, "configure", "-text", T_line("config.beginner")});
+    root.call({new_game_button, "configure", "-text", T_line("button.new_game")});
+    root.call({resign_button, "configure", "-text", T_line("button.resign")});
+    root.call({history_button, "configure", "-text", T_line("button.history")});
     _create_menu();
     _apply_shortcuts();
     _update_display();
@@ -392,7 +392,7 @@ void TolvaneUI::_update_display() {
     const bool human_to_move = in_progress && g.state && g.state->current_player() == Player::HUMAN;
     const bool ai_first = g.first_player == Player::IA;
     const std::string icon = ai_first ? "\U0001F916" : "\U0001F464";
-    const std::string starter = ai_first ? T("game.ai") : T("game.you");
+    const std::string starter = ai_first ? T_line("game.ai") : T_line("game.you");
     const std::size_t move_count = g.state ? g.state->moves().size() : 0;
 
     // 1. Information line.
@@ -400,26 +400,26 @@ void TolvaneUI::_update_display() {
     if (move_count > 0) {
         const std::string last = std::to_string(*g.state->last_move());
         if (move_count == 1) {
-            info = icon + " " + starter + " " + T("game.starts") + " : " + last;
+            info = icon + " " + starter + " " + T_line("game.starts") + " : " + last;
         } else {
-            info = T("game.last_move") + " : " + last;
+            info = T_line("game.last_move") + " : " + last;
         }
     } else if (in_progress) {
-        info = icon + " " + starter + " " + T("game.starts") + " !";
+        info = icon + " " + starter + " " + T_line("game.starts") + " !";
     } else {
-        info = T("game.click_new_game");
+        info = T_line("game.click_new_game");
     }
     root.call({info_label, "configure", "-text", info});
 
     // 2. Turn line.
     std::string turn;
-    if (in_progress) turn = human_to_move ? T("game.your_turn") : T("game.ai_thinking");
+    if (in_progress) turn = human_to_move ? T_line("game.your_turn") : T_line("game.ai_thinking");
     if (!human_to_move) typed_number.clear();
     root.call({turn_label, "configure", "-text", turn_line_text(turn)});
 
     // 3. Score line.
     root.call(
-        {score_label, "configure", "-text", T("score.label") + " : " + g.score.display_text()});
+        {score_label, "configure", "-text", T_line("score.label") + " : " + g.score.display_text()});
 
     // 4, 5. Action buttons and history button.
     auto enable = [this](const std::string& path, bool on) {
@@ -428,7 +428,7 @@ void TolvaneUI::_update_display() {
     enable(new_game_button, !in_progress);
     enable(resign_button, in_progress);
     root.call({history_button, "configure", "-text",
-               T("button.history") + " (" + std::to_string(move_count) + ")"});
+               T_line("button.history") + " (" + std::to_string(move_count) + ")"});
     enable(history_button, move_count > 0);
 
     // 6. Settings panel.

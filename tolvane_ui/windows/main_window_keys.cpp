@@ -162,7 +162,7 @@ void TolvaneUI::_apply_shortcuts() {
     for (const Shortcut& s : shortcuts) {
         const std::string& button = this->*s.button;
         const std::string letter = T(s.key);
-        const std::string label = T(s.label);
+        const std::string label = T_line(s.label);
         root.call({button, "configure", "-underline", underline_index(label, letter)});
         if (underline_index(letter, letter) != 0) continue;  // not one ASCII letter
         // A disabled button ignores invoke, as it ignores a click.

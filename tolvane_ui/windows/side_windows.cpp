@@ -95,14 +95,14 @@ HistoryWindow::HistoryWindow(SideWindows& side, std::shared_ptr<TolvaneGame> g)
 
     tk.call({"ttk::frame", frame, "-style", "Game.TFrame", "-padding", 15 * scale});
     tk.call({"pack", frame, "-fill", "both", "-expand", 1});
-    tk.call({"ttk::label", heading, "-text", T("history.title"), "-style", "Title.TLabel", "-font",
+    tk.call({"ttk::label", heading, "-text", T_line("history.title"), "-style", "Title.TLabel", "-font",
              Word::list({"Arial", 13, "bold"})});
     tk.call({"pack", heading, "-pady", Word::list({0, 10 * scale})});
     // The buttons and the legend are packed before the list, from the bottom: when the window
     // is short, the list gives up its room first and the buttons stay visible.
     tk.call({"ttk::frame", buttons, "-style", "Game.TFrame"});
     tk.call({"pack", buttons, "-side", "bottom", "-pady", Word::list({10 * scale, 0})});
-    tk.call({"ttk::label", legend, "-text", T("history.legend"), "-style", "Info.TLabel"});
+    tk.call({"ttk::label", legend, "-text", T_line("history.legend"), "-style", "Info.TLabel"});
     tk.call({"pack", legend, "-side", "bottom", "-pady", 5 * scale});
     tk.call({"ttk::frame", list, "-style", "Game.TFrame"});
     tk.call({"pack", list, "-fill", "both", "-expand", 1, "-pady", 10 * scale});
@@ -153,7 +153,7 @@ HistoryWindow::HistoryWindow(SideWindows& side, std::shared_ptr<TolvaneGame> g)
                                 ButtonSpec{"export", "button.export", &HistoryWindow::export_game},
                                 ButtonSpec{"close", "button.close", &HistoryWindow::on_close}}) {
         const std::string path = buttons + "." + b.name;
-        tk.call({"ttk::button", path, "-text", T(b.key)});
+        tk.call({"ttk::button", path, "-text", T_line(b.key)});
         tk.call({path, "configure", "-command", Word::list({tk.command(path, guarded(b.action))})});
         tk.call({"pack", path, "-side", "left", "-padx", 5});
     }
@@ -173,7 +173,7 @@ void HistoryWindow::update_history() {
     }
     TkApp& tk = side_->tk();
     if (moves.empty()) {
-        tk.call({history_text, "configure", "-text", T("history.no_moves")});
+        tk.call({history_text, "configure", "-text", T_line("history.no_moves")});
     } else {
         tk.call({history_text, "configure", "-text", history_moves_text(moves, first, grid_size)});
     }

@@ -138,7 +138,7 @@ void SideWindows::open_export_dialog() {
 
     root.call({"ttk::frame", frame, "-style", "Game.TFrame", "-padding", 20});
     root.call({"pack", frame, "-fill", "both", "-expand", 1});
-    root.call({"ttk::label", label, "-text", T("export.player_name"), "-style", "Title.TLabel"});
+    root.call({"ttk::label", label, "-text", T_line("export.player_name"), "-style", "Title.TLabel"});
     root.call({"pack", label, "-pady", Word::list({0, 10})});
     root.call({"ttk::entry", entry, "-textvariable", dialog->name_var, "-width", 35, "-font",
                Word::list({"Arial", 11})});
@@ -159,7 +159,7 @@ void SideWindows::open_export_dialog() {
          {ButtonSpec{cancel, "button.cancel", Word::list({"Arial", 10}), "#E74C3C", do_cancel},
           ButtonSpec{ok, "button.export", Word::list({"Arial", 10, "bold"}), "#27AE60",
                      do_export}}) {
-        root.call({"button",      b.path,  "-text",       T(b.key),
+        root.call({"button",      b.path,  "-text",       T_line(b.key),
                    "-font",       b.font,  "-background", b.background,
                    "-foreground", "white", "-padx",       20,
                    "-pady",       8,       "-relief",     "raised",

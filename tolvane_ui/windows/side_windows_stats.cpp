@@ -79,7 +79,7 @@ std::string show_stats_window(TkApp& tk, const KnowledgeBase* kb, const std::str
 
     tk.call({"frame", frame, "-borderwidth", 0});
     tk.call({"pack", frame, "-fill", "both", "-expand", 1, "-padx", 25, "-pady", 25});
-    tk.call({"label", frame + ".header", "-text", T("stats.header"), "-font",
+    tk.call({"label", frame + ".header", "-text", T_line("stats.header"), "-font",
              Word::list({"Arial", 16, "bold"})});
     tk.call({"pack", frame + ".header", "-pady", Word::list({0, 20})});
     tk.call({"frame", table});
@@ -108,8 +108,9 @@ std::string show_stats_window(TkApp& tk, const KnowledgeBase* kb, const std::str
     }
 
     if (!any_entry) {
+        // Wrapped like the note below: a long text would widen the window past the screen.
         tk.call({"label", frame + ".no_data", "-text", T("stats.no_data"), "-font",
-                 Word::list({"Arial", 11}), "-justify", "center"});
+                 Word::list({"Arial", 11}), "-wraplength", INFO_WRAP, "-justify", "center"});
         tk.call({"pack", frame + ".no_data", "-pady", 40});
     }
     // Wrapped: on one line the text runs past both edges of the window.
@@ -119,7 +120,7 @@ std::string show_stats_window(TkApp& tk, const KnowledgeBase* kb, const std::str
     tk.call({"label", frame + ".info", "-text", info, "-font",
              Word::list({"Arial", 9, "italic"}), "-wraplength", INFO_WRAP, "-justify", "center"});
     tk.call({"pack", frame + ".info", "-pady", Word::list({10, 15})});
-    tk.call({"button", frame + ".close", "-text", T("button.close"), "-font",
+    tk.call({"button", frame + ".close", "-text", T_line("button.close"), "-font",
              Word::list({"Arial", 11}), "-padx", 20, "-pady", 8, "-cursor", "hand2", "-command",
              Word::list({"destroy", w})});
     tk.call({"pack", frame + ".close", "-pady", 10});
