@@ -11,28 +11,11 @@ namespace {
 
 bool is_ws(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
-// What loading adds to an entry, on the compact record: "depth_analyzed" from "depth", and
-// the current time as "timestamp". False when the result does not fit the record.
-bool bring_up_to_date(Slot& slot, long long depth, double now) {
-    if (slot.has(Slot::DEPTH)) {
-        if (!slot.has(Slot::DEPTH_ANALYZED)) {
-            slot.depth = static_cast<std::int32_t>(depth);
-            if (!slot.add(Slot::DEPTH_ANALYZED)) return false;
-        } else if (depth != slot.depth) {
-            return false;
-        }
-    }
-    if (!slot.has(Slot::TIMESTAMP)) {
-        slot.timestamp = now;
-        if (!slot.add(Slot::TIMESTAMP)) return false;
-    }
-    return true;
-}
-
 // An entry of known members straight from the text, without building a value, brought up to
 // date as loading asks. Returns false (and leaves p alone) for anything else; the general
 // reader then takes over. A shortcut only: what it accepts, compact_form must accept on the
-// value brought up to date, and to the same record (the loading test holds the two together).
+// value brought up to date, and to the same record (the loading test holds the two together);
+// both follow the members' rules through RecordBuilder.
 bool fast_entry(std::string_view s, std::size_t& p, Slot& slot, double now) {
     std::size_t q = p + 1;
     const auto ws = [&] {
@@ -44,85 +27,79 @@ bool fast_entry(std::string_view s, std::size_t& p, Slot& slot, double now) {
         q += w.size();
         return true;
     };
+    // A text without escapes.
+    const auto word = [&](std::string_view& out) {
+        ws();
+        if (q >= s.size() || s[q] != '"') return false;
+        const std::size_t close = s.find('"', q + 1);
+        if (close == std::string_view::npos) return false;
+        out = s.substr(q + 1, close - q - 1);
+        q = close + 1;
+        return true;
+    };
     const auto real = [&](double& out) {
         ws();
         bool is_float;
         const std::size_t e = json::scan_number(s, q, is_float);
         if (e == std::string_view::npos || !is_float) return false;
         const auto r = std::from_chars(s.data() + q, s.data() + e, out);
-        if (r.ec != std::errc() || r.ptr != s.data() + e || !std::isfinite(out)) return false;
+        if (r.ec != std::errc() || r.ptr != s.data() + e) return false;
         q = e;
         return true;
     };
-    const auto whole = [&](long long lo, long long hi, long long& out) {
+    const auto whole = [&](long long& out) {
         ws();
         bool is_float;
         const std::size_t e = json::scan_number(s, q, is_float);
         if (e == std::string_view::npos || is_float) return false;
         if (s[q] == '-' && s[q + 1] == '0') return false;  // "-0" would come back as "0"
         const auto r = std::from_chars(s.data() + q, s.data() + e, out);
-        if (r.ec != std::errc() || out < lo || out > hi) return false;
+        if (r.ec != std::errc()) return false;
         q = e;
         return true;
     };
-    slot = Slot();
-    long long depth = 0;
+    RecordBuilder record;
     if (!lit("}")) {
         for (;;) {
-            ws();
-            if (q >= s.size() || s[q] != '"') return false;
-            const std::size_t close = s.find('"', q + 1);
-            if (close == std::string_view::npos) return false;
-            const Slot::Member kind = member_kind(s.substr(q + 1, close - q - 1));
-            q = close + 1;
+            std::string_view name;
+            if (!word(name)) return false;
+            const Slot::Member kind = member_kind(name);
             if (kind == Slot::NONE || !lit(":")) return false;
+            std::string_view text;
+            double d;
             long long n;
-            switch (kind) {
-                case Slot::OUTCOME:
-                    if (lit("\"win\"")) {
-                        slot.outcome = WIN;
-                    } else if (lit("\"lose\"")) {
-                        slot.outcome = LOSE;
-                    } else if (lit("\"unknown\"")) {
-                        slot.outcome = UNKNOWN;
-                    } else {
-                        return false;
-                    }
+            switch (member_type(kind)) {
+                case MemberType::OUTCOME:
+                    if (!word(text) || !record.outcome(text)) return false;
                     break;
-                case Slot::CONFIDENCE:
-                    if (!real(slot.confidence)) return false;
+                case MemberType::REAL:
+                    if (!real(d) || !record.real(kind, d)) return false;
                     break;
-                case Slot::TIMESTAMP:
-                    if (!real(slot.timestamp)) return false;
+                case MemberType::DEPTH:
+                    if (!whole(n) || !record.depth(kind, n)) return false;
                     break;
-                case Slot::DEPTH_ANALYZED:
-                    if (!whole(INT32_MIN, INT32_MAX, n)) return false;
-                    slot.depth = static_cast<std::int32_t>(n);
-                    break;
-                case Slot::DEPTH:
-                    if (!whole(INT32_MIN, INT32_MAX, depth)) return false;
-                    break;
-                case Slot::BEST_MOVES:
+                case MemberType::MOVES:
                     if (!lit("[")) return false;
                     if (!lit("]")) {
                         for (;;) {
-                            if (slot.nbest == Slot::BEST_INLINE || !whole(0, 255, n)) return false;
-                            slot.best[slot.nbest++] = static_cast<std::uint8_t>(n);
+                            if (!whole(n) || !record.best_move(n)) return false;
                             if (lit("]")) break;
                             if (!lit(",")) return false;
                         }
                     }
                     break;
-                case Slot::NONE:
+                case MemberType::NONE:
                     return false;
             }
-            if (!slot.add(kind)) return false;
+            if (!record.member(kind)) return false;
             if (lit(",")) continue;
             if (lit("}")) break;
             return false;
         }
     }
-    if (!bring_up_to_date(slot, depth, now)) return false;
+    const std::optional<Slot> loaded = record.loaded(now);
+    if (!loaded) return false;
+    slot = *loaded;
     p = q;
     return true;
 }
@@ -174,26 +151,22 @@ void append_compact_entry(std::string& out, const Slot& s) {
         const auto kind = static_cast<Slot::Member>(sh & 15);
         out.append(member_name(kind));
         out.append("\": ");
-        switch (kind) {
-            case Slot::OUTCOME:
+        switch (member_type(kind)) {
+            case MemberType::OUTCOME:
                 out.push_back('"');
                 out.append(outcome_text(s.outcome));
                 out.push_back('"');
                 break;
-            case Slot::CONFIDENCE:
-                json::append_double(out, s.confidence);
+            case MemberType::REAL:
+                json::append_double(out, real_member(s, kind));
                 break;
-            case Slot::TIMESTAMP:
-                json::append_double(out, s.timestamp);
-                break;
-            case Slot::DEPTH_ANALYZED:
-            case Slot::DEPTH:
+            case MemberType::DEPTH:
                 append_int(out, s.depth);
                 break;
-            case Slot::BEST_MOVES:
+            case MemberType::MOVES:
                 append_best(out, s);
                 break;
-            case Slot::NONE:
+            case MemberType::NONE:
                 break;
         }
     }

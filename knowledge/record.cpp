@@ -15,80 +15,119 @@ std::optional<std::uint8_t> outcome_code(std::string_view s) {
     return std::nullopt;
 }
 
-constexpr std::string_view MEMBER_NAME[] = {
-    "", "outcome", "confidence", "depth_analyzed", "timestamp", "best_moves", "depth"};
-
 }  // namespace
 
-std::string_view member_name(Slot::Member kind) { return MEMBER_NAME[kind]; }
+std::string_view member_name(Slot::Member kind) { return MEMBER_RULES[kind].name; }
 
 Slot::Member member_kind(std::string_view name) {
     for (std::uint8_t k = Slot::OUTCOME; k <= Slot::DEPTH; ++k) {
-        if (name == MEMBER_NAME[k]) return static_cast<Slot::Member>(k);
+        if (name == MEMBER_RULES[k].name) return static_cast<Slot::Member>(k);
     }
     return Slot::NONE;
+}
+
+bool RecordBuilder::outcome(std::string_view word) {
+    const auto code = outcome_code(word);
+    if (!code) return false;
+    slot_.outcome = *code;
+    return true;
+}
+
+bool RecordBuilder::real(Slot::Member kind, double x) {
+    if (!std::isfinite(x)) return false;
+    (kind == Slot::CONFIDENCE ? slot_.confidence : slot_.timestamp) = x;
+    return true;
+}
+
+bool RecordBuilder::depth(Slot::Member kind, long long n) {
+    if (n < INT32_MIN || n > INT32_MAX) return false;
+    if (kind == Slot::DEPTH) {
+        old_depth_ = n;
+    } else {
+        slot_.depth = static_cast<std::int32_t>(n);
+    }
+    return true;
+}
+
+bool RecordBuilder::best_move(long long n) {
+    if (slot_.nbest == Slot::BEST_INLINE || n < 0 || n > MAX_INLINE_MOVE) return false;
+    slot_.best[slot_.nbest++] = static_cast<std::uint8_t>(n);
+    return true;
+}
+
+std::optional<Slot> RecordBuilder::stored() const {
+    if (slot_.has(Slot::DEPTH) &&
+        (!slot_.has(Slot::DEPTH_ANALYZED) || old_depth_ != slot_.depth)) {
+        return std::nullopt;
+    }
+    return slot_;
+}
+
+std::optional<Slot> RecordBuilder::loaded(double now) const {
+    Slot slot = slot_;
+    if (slot.has(Slot::DEPTH)) {
+        if (!slot.has(Slot::DEPTH_ANALYZED)) {
+            slot.depth = static_cast<std::int32_t>(old_depth_);
+            if (!slot.add(Slot::DEPTH_ANALYZED)) return std::nullopt;
+        } else if (old_depth_ != slot.depth) {
+            return std::nullopt;
+        }
+    }
+    if (!slot.has(Slot::TIMESTAMP)) {
+        slot.timestamp = now;
+        if (!slot.add(Slot::TIMESTAMP)) return std::nullopt;
+    }
+    return slot;
+}
+
+double real_member(const Slot& s, Slot::Member kind) {
+    return kind == Slot::CONFIDENCE ? s.confidence : s.timestamp;
 }
 
 std::optional<Slot> compact_form(const json::Value& v) {
     using json::Value;
     if (!v.is_object() || v.items.size() > Slot::MAX_MEMBERS) return std::nullopt;
-    Slot s;
+    // The text of a number must be the one the writer gives it back: values beyond the double
+    // range, or written another way, keep their own text in the general form.
     const auto real = [](const Value& x, double& out) {
         if (!x.is_number() || x.is_integer_text()) return false;
         out = x.as_double();
-        // Values beyond the double range keep their own text in the general form.
         return std::isfinite(out) && json::format_double(out) == x.text;
     };
-    const auto whole = [](const Value& x, long long lo, long long hi, long long& out) {
+    const auto whole = [](const Value& x, long long& out) {
         const auto n = x.as_integer();
-        if (!n || *n < lo || *n > hi || std::to_string(*n) != x.text) return false;
+        if (!n || std::to_string(*n) != x.text) return false;
         out = *n;
         return true;
     };
-    long long depth = 0, n = 0;
+    RecordBuilder record;
     for (std::size_t i = 0; i < v.items.size(); ++i) {
         const Value& x = v.items[i];
         const Slot::Member kind = member_kind(v.names[i]);
-        switch (kind) {
-            case Slot::NONE:
+        double d = 0;
+        long long n = 0;
+        switch (member_type(kind)) {
+            case MemberType::NONE:
                 return std::nullopt;
-            case Slot::OUTCOME: {
-                if (x.kind != Value::Kind::String) return std::nullopt;
-                const auto code = outcome_code(x.text);
-                if (!code) return std::nullopt;
-                s.outcome = *code;
+            case MemberType::OUTCOME:
+                if (x.kind != Value::Kind::String || !record.outcome(x.text)) return std::nullopt;
                 break;
-            }
-            case Slot::CONFIDENCE:
-                if (!real(x, s.confidence)) return std::nullopt;
+            case MemberType::REAL:
+                if (!real(x, d) || !record.real(kind, d)) return std::nullopt;
                 break;
-            case Slot::TIMESTAMP:
-                if (!real(x, s.timestamp)) return std::nullopt;
+            case MemberType::DEPTH:
+                if (!whole(x, n) || !record.depth(kind, n)) return std::nullopt;
                 break;
-            case Slot::DEPTH_ANALYZED:
-                if (!whole(x, INT32_MIN, INT32_MAX, n)) return std::nullopt;
-                s.depth = static_cast<std::int32_t>(n);
-                break;
-            case Slot::DEPTH:
-                if (!whole(x, INT32_MIN, INT32_MAX, depth)) return std::nullopt;
-                break;
-            case Slot::BEST_MOVES:
-                if (x.kind != Value::Kind::Array || x.items.size() > Slot::BEST_INLINE) {
-                    return std::nullopt;
-                }
+            case MemberType::MOVES:
+                if (x.kind != Value::Kind::Array) return std::nullopt;
                 for (const Value& m : x.items) {
-                    if (!whole(m, 0, 255, n)) return std::nullopt;
-                    s.best[s.nbest++] = static_cast<std::uint8_t>(n);
+                    if (!whole(m, n) || !record.best_move(n)) return std::nullopt;
                 }
                 break;
         }
-        if (!s.add(kind)) return std::nullopt;
+        if (!record.member(kind)) return std::nullopt;
     }
-    // "depth" is held as the same number as "depth_analyzed".
-    if (s.has(Slot::DEPTH) && (!s.has(Slot::DEPTH_ANALYZED) || depth != s.depth)) {
-        return std::nullopt;
-    }
-    return s;
+    return record.stored();
 }
 
 std::string_view outcome_text(std::uint8_t code) { return OUTCOME_TEXT[code]; }
@@ -99,28 +138,24 @@ json::Value compact_to_value(const Slot& s) {
     for (std::uint32_t sh = s.shape; sh; sh >>= 4) {
         const auto kind = static_cast<Slot::Member>(sh & 15);
         Value x;
-        switch (kind) {
-            case Slot::OUTCOME:
-                x = Value::string(std::string(OUTCOME_TEXT[s.outcome]));
+        switch (member_type(kind)) {
+            case MemberType::OUTCOME:
+                x = Value::string(std::string(outcome_text(s.outcome)));
                 break;
-            case Slot::CONFIDENCE:
-                x = Value::number_float(s.confidence);
+            case MemberType::REAL:
+                x = Value::number_float(real_member(s, kind));
                 break;
-            case Slot::TIMESTAMP:
-                x = Value::number_float(s.timestamp);
-                break;
-            case Slot::DEPTH_ANALYZED:
-            case Slot::DEPTH:
+            case MemberType::DEPTH:
                 x = Value::number_int(s.depth);
                 break;
-            case Slot::BEST_MOVES:
+            case MemberType::MOVES:
                 x.kind = Value::Kind::Array;
                 for (int i = 0; i < s.nbest; ++i) x.items.push_back(Value::number_int(s.best[i]));
                 break;
-            case Slot::NONE:
+            case MemberType::NONE:
                 break;
         }
-        v.names.emplace_back(MEMBER_NAME[kind]);
+        v.names.emplace_back(member_name(kind));
         v.items.push_back(std::move(x));
     }
     return v;

@@ -5,6 +5,7 @@
 // knowledge base; tests, benchmarks and the fuzz target use it directly.
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,10 +86,64 @@ struct Entry::Impl {
 
 namespace kb {
 
-// The members an entry's record knows, by name: the one table of their names. NONE for any
-// other name.
+// The value a member of the record holds, and so the rule its text follows in the file.
+enum class MemberType : std::uint8_t {
+    NONE,     // not a member of the record
+    OUTCOME,  // one of the outcome words
+    REAL,     // a finite number written with a fraction or an exponent
+    DEPTH,    // a whole number in the int32 range
+    MOVES,    // an array of at most Slot::BEST_INLINE whole numbers from 0 to MAX_INLINE_MOVE
+};
+inline constexpr long long MAX_INLINE_MOVE = 255;
+
+struct MemberRule {
+    std::string_view name;
+    MemberType type;
+};
+// The record's members, one row each in Slot::Member's order: the one table of their names
+// and types, which the loading fast path, compact_form and both writers follow.
+inline constexpr MemberRule MEMBER_RULES[] = {
+    {"", MemberType::NONE},
+    {"outcome", MemberType::OUTCOME},
+    {"confidence", MemberType::REAL},
+    {"depth_analyzed", MemberType::DEPTH},
+    {"timestamp", MemberType::REAL},
+    {"best_moves", MemberType::MOVES},
+    {"depth", MemberType::DEPTH},
+};
+static_assert(std::size(MEMBER_RULES) == Slot::DEPTH + 1);
+inline MemberType member_type(Slot::Member kind) { return MEMBER_RULES[kind].type; }
+
+// The members an entry's record knows, by name. NONE for any other name.
 Slot::Member member_kind(std::string_view name);
 std::string_view member_name(Slot::Member kind);
+
+// A record put together member by member, whichever reader decoded the values: each call
+// checks its member's rule and is false when the value breaks it. "depth" is held aside,
+// since the record keeps one depth for both of its names.
+class RecordBuilder {
+public:
+    bool outcome(std::string_view word);
+    bool real(Slot::Member kind, double x);
+    bool depth(Slot::Member kind, long long n);
+    bool best_move(long long n);
+    // Notes that `kind` was read; false when it was read before or there is no room.
+    bool member(Slot::Member kind) { return slot_.add(kind); }
+
+    // The record of a stored value: a "depth" must hold the number "depth_analyzed" holds.
+    std::optional<Slot> stored() const;
+    // The record of an entry as loading leaves it: "depth_analyzed" taken from "depth", and
+    // `now` as a missing "timestamp".
+    std::optional<Slot> loaded(double now) const;
+
+private:
+    Slot slot_;
+    long long old_depth_ = 0;
+};
+
+// The number a REAL member holds.
+double real_member(const Slot& s, Slot::Member kind);
+
 // The compact record of a value when it has the usual form.
 std::optional<Slot> compact_form(const json::Value& v);
 json::Value compact_to_value(const Slot& s);
