@@ -90,18 +90,24 @@ double ContinuousAnalyzer::last_answer_seconds() const {
 
 std::optional<int> ContinuousAnalyzer::request_move(int grid, const std::vector<int>& moves,
                                                     double time_budget) {
-    const auto deadline = Clock::now() + to_duration(time_budget + ANSWER_MARGIN);
     const auto answer = std::make_shared<Answer>();
-    std::unique_lock<std::mutex> lock(mutex_);
-    // The whole request becomes visible at once, with the previous answer out of the way.
-    slot_number_ = ++request_number_;
-    urgent_grid_ = grid;
-    urgent_position_ = moves;
-    urgent_time_budget_ = time_budget;
-    slot_answer_ = answer;
-    active_grid_ = grid;
-    active_position_ = moves;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // The whole request becomes visible at once, with the previous answer out of the way.
+        slot_number_ = ++request_number_;
+        urgent_grid_ = grid;
+        urgent_position_ = moves;
+        urgent_time_budget_ = time_budget;
+        slot_answer_ = answer;
+        active_grid_ = grid;
+        active_position_ = moves;
+    }
     wake_.notify_all();
+    // The thinking time counts from when the store is read: a large store read beside the
+    // window's start may take longer than the whole wait, and the first turn would be lost.
+    knowledge.wait_loaded();
+    const auto deadline = Clock::now() + to_duration(time_budget + ANSWER_MARGIN);
+    std::unique_lock<std::mutex> lock(mutex_);
     if (!answered_.wait_until(lock, deadline, [&] { return answer->delivered; })) {
         return std::nullopt;
     }
@@ -137,6 +143,8 @@ void ContinuousAnalyzer::stop() {
 }
 
 void ContinuousAnalyzer::_analyze_loop() {
+    // Every step needs the store: a request posted while it is read is the first step after.
+    knowledge.wait_loaded();
     while (running_) {
         try {
             if (_request_pending()) {

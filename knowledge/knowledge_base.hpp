@@ -71,10 +71,12 @@ public:
     std::size_t count(int grid_size) const;
     // Goes up with every update and load: a reader that saw the same count saw the same store.
     std::uint64_t changes() const { return changes_.load(std::memory_order_acquire); }
+    // Returns once the files are read (at once for a store read NOW). Takes no lock but the
+    // loading wait's own.
+    void wait_loaded() const;
 
 private:
     void save_boards(bool every_board);  // with _lock held
-    void wait_loaded() const;
     void loaded();
 
     struct Boards;
