@@ -6,6 +6,7 @@
 #include <exception>
 #include <utility>
 
+#include "exact_value.hpp"
 #include "random.hpp"
 #include "rules.hpp"
 
@@ -44,6 +45,23 @@ std::chrono::steady_clock::duration to_duration(double seconds) {
     seconds = std::min(seconds, LONGEST_WAIT);
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(seconds));
+}
+
+// Entries graded by an older engine can call a won position lost, or name moves that lose it:
+// in a won position the exact value (microseconds) replaces such an answer by a winning move,
+// one of the stored ones where some win.
+std::optional<int> keep_a_win(int grid, const std::vector<int>& position, const Entry& entry,
+                              std::optional<int> answer) {
+    const ExactValue value = exact_value(GameState(position, grid));
+    const auto wins = [&](int m) {
+        return std::binary_search(value.winning_moves.begin(), value.winning_moves.end(), m);
+    };
+    if (value.outcome != Outcome::win || (answer && wins(*answer))) return answer;
+    std::vector<int> stored;
+    for (int m : entry.best_moves()) {
+        if (wins(m)) stored.push_back(m);
+    }
+    return random_choice(stored.empty() ? value.winning_moves : stored);
 }
 
 }  // namespace
@@ -209,7 +227,10 @@ void ContinuousAnalyzer::_handle_urgent_request() {
     // for this answer it counts as absent, and the engine's result replaces it.
     if (entry && entry->confidence() >= CERTAIN_CONFIDENCE &&
         _best_moves_playable(grid, position, *entry)) {
-        _deliver(number, _extract_best_move_from_knowledge(grid, position, *entry), start);
+        _deliver(number,
+                 keep_a_win(grid, position, *entry,
+                            _extract_best_move_from_knowledge(grid, position, *entry)),
+                 start);
         // The rest of the thinking time goes into exploring, one position at a time, until
         // the player replies: a new request is taken after the step in progress.
         while (running_ && !_request_pending()) {
