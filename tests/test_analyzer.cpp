@@ -254,7 +254,8 @@ TEST(AnalyzerRequests, StoredMovesThatCannotBePlayedAreNeverTheAnswer) {
         const std::vector<int> legal = GameState(c.position, 20).get_all_legal_moves();
         const int engine_move = legal.back();
         rig.engine.script({20, c.position}, {engine_move, 1.0, {engine_move}});
-        rig.engine.hold_all_except({20, c.position});
+        // Exploration runs freely (a held call could still be running when the request
+        // comes); what it stores is never certain, so it cannot answer the request.
         rig.start();
 
         const std::optional<int> answer = rig.analyzer->request_move(20, c.position, 0.3);
