@@ -57,7 +57,7 @@ void generate() {
             const tolvane::GameState state(moves, GRID);
             const auto tree = state.available_moves();
             tolvane::kb::Slot s;
-            s.outcome = static_cast<std::uint8_t>(n % 3);
+            s.outcome = static_cast<tolvane::Outcome>(n % 3);
             s.confidence = n % 4 ? 1.0 : 0.5 + static_cast<double>(n % 97) / 200;
             s.timestamp = ts;
             ts += 0.0137;

@@ -279,7 +279,7 @@ std::optional<int> ContinuousAnalyzer::_extract_best_move_from_knowledge(
     const std::vector<int> winning = knowledge.find_winning_children(grid, position);
     if (!winning.empty()) return random_choice(winning);
 
-    if (entry.outcome() == "lose") {
+    if (entry.known_outcome() == Outcome::lose) {
         const std::vector<int> losing = knowledge.find_losing_children(grid, position);
         if (!losing.empty()) return random_choice(losing);
     }
@@ -289,11 +289,13 @@ std::optional<int> ContinuousAnalyzer::_extract_best_move_from_knowledge(
 void ContinuousAnalyzer::_save_position(int grid, const std::vector<int>& position,
                                         const EngineResult& result) {
     if (!result.move) {
-        knowledge.update(grid, position, "lose", 1.0, 0, {});
+        knowledge.update(grid, position, Outcome::lose, 1.0, 0, {});
     } else {
         const double magnitude = std::abs(result.score);
         const double confidence = magnitude == 1.0 ? 1.0 : std::max(0.5, magnitude);
-        const char* outcome = result.score > 0 ? "win" : result.score < 0 ? "lose" : "unknown";
+        const Outcome outcome = result.score > 0   ? Outcome::win
+                                : result.score < 0 ? Outcome::lose
+                                                   : Outcome::unknown;
         knowledge.update(grid, position, outcome, confidence, 0, result.best_moves);
     }
     ++positions_analyzed_since_save_;

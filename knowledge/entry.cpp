@@ -46,6 +46,12 @@ std::optional<std::string> Entry::outcome() const {
     return std::string(*o);
 }
 
+std::optional<Outcome> Entry::known_outcome() const {
+    const auto o = impl->compact ? kb::outcome_of(impl->slot) : kb::outcome_of(impl->value);
+    if (!o) return std::nullopt;
+    return outcome_from_name(*o);
+}
+
 double Entry::confidence() const {
     return impl->compact ? kb::confidence_of(impl->slot) : kb::confidence_of(impl->value);
 }

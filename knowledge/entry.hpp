@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "outcome.hpp"
+
 namespace tolvane {
 
 // One stored position (a JSON object in the file, or, in a hand-edited file, something else).
@@ -20,6 +22,8 @@ public:
 
     bool is_object() const;
     std::optional<std::string> outcome() const;  // absent when missing or not a text
+    // Absent also when the text is no outcome's.
+    std::optional<Outcome> known_outcome() const;
     double confidence() const;                   // 0 when missing or not a number
     bool confidence_is_exactly_one() const;      // 1 and 1.0 alike
     std::optional<double> timestamp() const;     // absent when missing or not a number

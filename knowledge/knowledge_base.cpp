@@ -474,12 +474,12 @@ struct Child {
 // move the position does not allow (a hand-edited or mis-copied file) is no child: it would
 // be answered with a move that cannot be played.
 std::vector<Child> stored_children(const kb::Board& board, int grid_size,
-                                   const std::vector<int>& moves, std::uint8_t wanted) {
+                                   const std::vector<int>& moves, Outcome wanted) {
     std::string prefix = KnowledgeBase::position_key(moves);
     if (!moves.empty()) prefix.push_back('-');
     std::vector<Child> out;
     std::optional<std::vector<int>> legal;
-    const std::string_view wanted_text = kb::outcome_text(wanted);
+    const std::string_view wanted_text = outcome_name(wanted);
     for (std::size_t i = 0; i < board.size(); ++i) {
         const std::string_view key = board.key(i);
         if (key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix) != 0) continue;
@@ -511,7 +511,7 @@ std::vector<int> KnowledgeBase::find_winning_children(int grid_size,
         std::lock_guard lock(_lock);
         const kb::Board* board = sequences->find(grid_size);
         if (!board) return {};
-        kids = stored_children(*board, grid_size, moves, kb::LOSE);
+        kids = stored_children(*board, grid_size, moves, Outcome::lose);
     }
     std::vector<int> out;
     for (const Child& c : kids) {
@@ -528,7 +528,7 @@ std::vector<int> KnowledgeBase::find_losing_children(int grid_size,
         std::lock_guard lock(_lock);
         const kb::Board* board = sequences->find(grid_size);
         if (!board) return {};
-        kids = stored_children(*board, grid_size, moves, kb::WIN);
+        kids = stored_children(*board, grid_size, moves, Outcome::win);
     }
     std::stable_sort(kids.begin(), kids.end(),
                      [](const Child& a, const Child& b) { return a.confidence < b.confidence; });

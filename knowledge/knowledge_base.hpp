@@ -43,6 +43,11 @@ public:
     void update(int grid_size, const std::vector<int>& moves, const std::string& outcome,
                 double confidence, long long depth_analyzed,
                 const std::vector<int>& best_moves = {});
+    void update(int grid_size, const std::vector<int>& moves, Outcome outcome, double confidence,
+                long long depth_analyzed, const std::vector<int>& best_moves = {}) {
+        update(grid_size, moves, std::string(outcome_name(outcome)), confidence, depth_analyzed,
+               best_moves);
+    }
     // Writes the boards that changed since their file was last written.
     void save();
     // Claims the knowledge folder for this process's saves, so that a second copy of the

@@ -127,7 +127,7 @@ void append_compact_entry(std::string& out, const Slot& s) {
     // The entries the store writes itself, straight.
     if (s.shape == Slot::USUAL || s.shape == Slot::USUAL_WITH_BEST) {
         out.append("{\n      \"outcome\": \"");
-        out.append(outcome_text(s.outcome));
+        out.append(outcome_name(s.outcome));
         out.append("\",\n      \"confidence\": ");
         json::append_double(out, s.confidence);
         out.append(",\n      \"depth_analyzed\": ");
@@ -154,7 +154,7 @@ void append_compact_entry(std::string& out, const Slot& s) {
         switch (member_type(kind)) {
             case MemberType::OUTCOME:
                 out.push_back('"');
-                out.append(outcome_text(s.outcome));
+                out.append(outcome_name(s.outcome));
                 out.push_back('"');
                 break;
             case MemberType::REAL:

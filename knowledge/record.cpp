@@ -4,19 +4,6 @@
 
 namespace tolvane::kb {
 
-namespace {
-
-constexpr std::string_view OUTCOME_TEXT[] = {"win", "lose", "unknown"};
-
-std::optional<std::uint8_t> outcome_code(std::string_view s) {
-    for (std::uint8_t i = 0; i < 3; ++i) {
-        if (s == OUTCOME_TEXT[i]) return i;
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
 std::string_view member_name(Slot::Member kind) { return MEMBER_RULES[kind].name; }
 
 Slot::Member member_kind(std::string_view name) {
@@ -27,7 +14,7 @@ Slot::Member member_kind(std::string_view name) {
 }
 
 bool RecordBuilder::outcome(std::string_view word) {
-    const auto code = outcome_code(word);
+    const auto code = outcome_from_name(word);
     if (!code) return false;
     slot_.outcome = *code;
     return true;
@@ -130,8 +117,6 @@ std::optional<Slot> compact_form(const json::Value& v) {
     return record.stored();
 }
 
-std::string_view outcome_text(std::uint8_t code) { return OUTCOME_TEXT[code]; }
-
 json::Value compact_to_value(const Slot& s) {
     using json::Value;
     Value v = Value::object();
@@ -140,7 +125,7 @@ json::Value compact_to_value(const Slot& s) {
         Value x;
         switch (member_type(kind)) {
             case MemberType::OUTCOME:
-                x = Value::string(std::string(outcome_text(s.outcome)));
+                x = Value::string(std::string(outcome_name(s.outcome)));
                 break;
             case MemberType::REAL:
                 x = Value::number_float(real_member(s, kind));
@@ -163,7 +148,7 @@ json::Value compact_to_value(const Slot& s) {
 
 std::optional<std::string_view> outcome_of(const Slot& s) {
     if (!s.has(Slot::OUTCOME)) return std::nullopt;
-    return outcome_text(s.outcome);
+    return outcome_name(s.outcome);
 }
 std::optional<std::string_view> outcome_of(const json::Value& v) {
     const json::Value* o = v.find("outcome");

@@ -14,12 +14,11 @@
 
 #include "entry.hpp"
 #include "json_value.hpp"
+#include "outcome.hpp"
 
 namespace tolvane {
 
 namespace kb {
-
-enum Outcome : std::uint8_t { WIN, LOSE, UNKNOWN };
 
 // One entry in the board's order. An entry made only of the known members (in any order,
 // each once, with their usual types, at most BEST_INLINE best moves below 256, and a "depth"
@@ -49,7 +48,7 @@ struct Slot {
     double timestamp = 0;
     std::int32_t depth = 0;
     std::uint32_t shape = 0;
-    std::uint8_t outcome = UNKNOWN;
+    Outcome outcome = Outcome::unknown;
     std::uint8_t flags = 0;
     std::uint8_t nbest = 0;
     std::uint8_t spare = 0;
@@ -147,7 +146,6 @@ double real_member(const Slot& s, Slot::Member kind);
 // The compact record of a value when it has the usual form.
 std::optional<Slot> compact_form(const json::Value& v);
 json::Value compact_to_value(const Slot& s);
-std::string_view outcome_text(std::uint8_t code);
 
 
 // How an entry's outcome and confidence read, on the record and on a general value: a member

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "outcome.hpp"
 #include "rules.hpp"
 
 namespace tolvane {
@@ -18,12 +19,6 @@ struct EngineResult {
     bool operator==(const EngineResult&) const = default;
 };
 
-// What the exact search proves for the side to move.
-enum class Outcome { win, lose };
-// "win" or "lose", as the tool and the knowledge files write it.
-inline const char* outcome_name(Outcome outcome) {
-    return outcome == Outcome::win ? "win" : "lose";
-}
 
 // Root of the exact search: chosen move, its outcome, the tied moves ascending.
 struct SearchResult {

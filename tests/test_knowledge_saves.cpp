@@ -203,7 +203,7 @@ TEST(KnowledgeSaves, LargeFilesLoadAsFromOneText) {
     kb::Board big;
     for (int i = 0; i < 70000; ++i) {
         kb::Slot s;
-        s.outcome = static_cast<std::uint8_t>(i % 3);
+        s.outcome = static_cast<tolvane::Outcome>(i % 3);
         s.confidence = 0.5;
         s.timestamp = 1734265804.25 + i;
         s.shape = kb::Slot::USUAL;
@@ -259,7 +259,7 @@ TEST(KnowledgeSaves, SmallWindowsReadAsTheWholeText) {
     kb::Board board;
     for (int i = 0; i < 200; ++i) {
         kb::Slot s;
-        s.outcome = static_cast<std::uint8_t>(i % 3);
+        s.outcome = static_cast<tolvane::Outcome>(i % 3);
         s.confidence = i % 2 ? 1.0 : 0.5;
         s.timestamp = 1734265804.5 + i;
         s.shape = kb::Slot::USUAL;

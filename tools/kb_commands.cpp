@@ -1,14 +1,11 @@
 // kb-resave and kb-stats: the knowledge files from the command line.
 #include <unistd.h>
 
-#include <algorithm>
-#include <cmath>
-#include <ctime>
 #include <filesystem>
 #include <iostream>
-#include <limits>
 #include <nlohmann/json.hpp>
 
+#include "board_stats.hpp"
 #include "commands.hpp"
 #include "knowledge_base.hpp"
 #include "knowledge_folder.hpp"
@@ -31,41 +28,20 @@ bool existing_folder(const std::string& dir, const char* command) {
     return false;
 }
 
-// The figures of the statistics window for one board size.
-nlohmann::ordered_json board_stats(int grid_size, const std::vector<KeyedEntry>& entries) {
-    long long certain = 0, wins = 0, losses = 0;
-    bool any_object = false;
-    double last = -std::numeric_limits<double>::infinity();
-    for (const auto& [key, e] : entries) {
-        if (!e.is_object()) continue;
-        any_object = true;
-        last = std::max(last, e.timestamp().value_or(0.0));
-        if (!e.confidence_is_exactly_one()) continue;
-        ++certain;
-        const auto outcome = e.outcome();
-        if (outcome == "win") ++wins;
-        if (outcome == "lose") ++losses;
-    }
+// The figures of the statistics window for one board size, as one JSON line.
+nlohmann::ordered_json stats_line(int grid_size, const std::vector<KeyedEntry>& entries) {
+    const BoardStats stats = board_stats(entries);
     nlohmann::ordered_json row;
     row["grid_size"] = grid_size;
     row["total"] = entries.size();
-    row["certain"] = certain;
-    row["wins"] = wins;
-    row["losses"] = losses;
-    if (any_object) {
+    row["certain"] = stats.certain;
+    row["wins"] = stats.wins;
+    row["losses"] = stats.losses;
+    if (stats.last_update) {
         // A hand-edited time far outside the calendar has no date: it must not be converted.
-        std::tm tm{};
-        const bool dated = std::fabs(last) < 1e15 && [&] {
-            const auto t = static_cast<std::time_t>(std::floor(last));
-            return localtime_r(&t, &tm) != nullptr;
-        }();
-        char text[64];
-        if (dated && std::strftime(text, sizeof text, "%d/%m/%Y %H:%M", &tm) > 0) {
-            row["last_update"] = text;
-        } else {
-            row["last_update"] = nullptr;
-        }
-        row["last_timestamp"] = last;
+        const std::optional<std::string> date = stats_date_text(*stats.last_update);
+        row["last_update"] = date ? nlohmann::ordered_json(*date) : nlohmann::ordered_json();
+        row["last_timestamp"] = *stats.last_update;
     } else {
         row["last_update"] = nullptr;
         row["last_timestamp"] = nullptr;
@@ -110,7 +86,7 @@ int run_kb_stats(const std::vector<std::string>& args) {
     KnowledgeBase kb(args[0]);
     std::cout.rdbuf(out);
     for (int n : kb.grid_sizes()) {
-        std::cout << board_stats(n, kb.grid_snapshot(n))
+        std::cout << stats_line(n, kb.grid_snapshot(n))
                          .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
                   << '\n';
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game.hpp"
+#include "board_stats.hpp"
 #include "knowledge_base.hpp"
 
 namespace tolvane {
@@ -115,16 +116,6 @@ std::string export_initial_file(std::time_t now);
 
 // --- Knowledge statistics ---
 
-struct BoardStats {
-    std::size_t total = 0;
-    std::size_t certain = 0;  // confidence exactly 1
-    std::size_t wins = 0;     // certain and "win"
-    std::size_t losses = 0;   // certain and "lose"
-    // Largest timestamp among the entries that are objects (missing counts as 0); none when
-    // no entry is an object.
-    std::optional<double> last_update;
-};
-BoardStats board_stats(const std::vector<KeyedEntry>& entries);
 // The six cells of a row: the board size, then the figures or five dashes for an empty board.
 std::vector<std::string> stats_row(int grid_size, const BoardStats& stats);
 // "%d/%m/%Y %H:%M" in local time; "-" for a time that cannot be shown.

@@ -1,9 +1,6 @@
 // The knowledge statistics window: one row of figures per board size.
 
 #include <algorithm>
-#include <cmath>
-#include <ctime>
-#include <limits>
 
 #include "analyzer.hpp"
 #include "i18n.hpp"
@@ -23,32 +20,7 @@ constexpr const char* HEADERS[] = {"Grille",    "Total",     "Certaines",
 
 }  // namespace
 
-BoardStats board_stats(const std::vector<KeyedEntry>& entries) {
-    BoardStats stats;
-    stats.total = entries.size();
-    for (const auto& [key, entry] : entries) {
-        if (!entry.is_object()) continue;
-        const double stamp = entry.timestamp().value_or(0.0);
-        if (!stats.last_update || stamp > *stats.last_update) stats.last_update = stamp;
-        if (!entry.confidence_is_exactly_one()) continue;
-        ++stats.certain;
-        const std::optional<std::string> outcome = entry.outcome();
-        if (outcome == "win") ++stats.wins;
-        if (outcome == "lose") ++stats.losses;
-    }
-    return stats;
-}
-
-std::string stats_time_text(double timestamp) {
-    // A hand-edited file may hold any number; what time_t cannot hold is not a date.
-    if (!std::isfinite(timestamp) || timestamp < -1e15 || timestamp > 1e15) return "-";
-    const std::time_t seconds = static_cast<std::time_t>(std::floor(timestamp));
-    std::tm local{};
-    if (localtime_r(&seconds, &local) == nullptr) return "-";
-    char buf[64];
-    const std::size_t n = std::strftime(buf, sizeof buf, "%d/%m/%Y %H:%M", &local);
-    return n == 0 ? std::string("-") : std::string(buf, n);
-}
+std::string stats_time_text(double timestamp) { return stats_date_text(timestamp).value_or("-"); }
 
 std::vector<std::string> stats_row(int grid_size, const BoardStats& stats) {
     if (stats.total == 0) return {std::to_string(grid_size), "-", "-", "-", "-", "-"};
