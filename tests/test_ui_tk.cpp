@@ -310,6 +310,28 @@ TEST_F(TkLayer, WatchedSignalsRunTheirHandlerOnTheUiThreadAndAreRestoredAfterwar
     tk = std::make_unique<TkApp>();  // for the fixture's tear-down
 }
 
+// Once the closing path has begun, a second signal must not end the process half way, nor
+// between the end of the loop and the end of the process.
+TEST_F(TkLayer, IgnoredSignalsStayIgnoredAfterTheLoop) {
+    const std::vector<int> watched = {SIGINT, SIGTERM, SIGHUP};
+    int seen = 0;
+    tk->on_signals(watched, [&](int) { ++seen; });
+    tk->ignore_signals();
+    for (int sig : watched) ::raise(sig);  // the default action would end the test
+    tk->after(50, [&] { tk->quit(); });
+    tk->run();
+    EXPECT_EQ(seen, 0);
+
+    tk.reset();
+    for (int sig : watched) {
+        struct sigaction now {};
+        ASSERT_EQ(::sigaction(sig, nullptr, &now), 0);
+        EXPECT_EQ(now.sa_handler, SIG_IGN) << sig;
+        ::signal(sig, SIG_DFL);
+    }
+    tk = std::make_unique<TkApp>();  // for the fixture's tear-down
+}
+
 TEST_F(TkLayer, DialogsGoThroughTheReplaceableCommands) {
     const std::string title = "[exec touch /nonexistent/x] {";
     const std::string message = "Zoë 🤖\n$env(HOME) \\ \"";

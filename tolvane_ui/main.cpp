@@ -31,7 +31,10 @@ int main(int /*argc*/, char** argv) {
                      Word::list({tk.command([&ui] { ui.on_closing(); })})});
             // Interrupted, terminated or logged out: the same stop-and-save as a close.
             tk.on_signals({SIGINT, SIGTERM, SIGHUP}, [&ui](int) { ui.on_closing(); });
+            // The display gone (the X server ended): the same stop and save, then the end.
+            TkApp::on_display_lost([&ui] { ui.stop_and_save(); });
             tk.run();
+            TkApp::on_display_lost({});
         }
         set_i18n_warning_hook({});
         code = tk.exit_code().value_or(0);

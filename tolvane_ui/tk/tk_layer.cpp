@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -299,9 +300,52 @@ void TkApp::on_signals(const std::vector<int>& signals, std::function<void(int)>
     }
 }
 
+void TkApp::ignore_signals() {
+    signals_ignored_ = true;
+    for (const auto& [sig, former] : former_signal_actions_) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(sig, &ignore, nullptr);
+    }
+}
+
+namespace {
+
+std::function<void()>& display_lost_fn() {
+    static auto* fn = new std::function<void()>();  // never destroyed: read at the very end
+    return *fn;
+}
+
+extern "C" int on_x_io_error(Display* /*display*/) {
+    static bool running = false;  // the handler's own work may meet the broken display again
+    if (!running) {
+        running = true;
+        std::cerr << "Tolvane-U: the connection to the display was lost" << std::endl;
+        try {
+            if (display_lost_fn()) display_lost_fn()();
+        } catch (...) {
+            // Ending is all that is left to do.
+        }
+    }
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
+}  // namespace
+
+void TkApp::on_display_lost(std::function<void()> fn) {
+    display_lost_fn() = std::move(fn);
+    XSetIOErrorHandler(on_x_io_error);
+}
+
 TkApp::~TkApp() {
     if (interp_ == nullptr) return;
-    for (const auto& [sig, former] : former_signal_actions_) ::sigaction(sig, &former, nullptr);
+    if (!signals_ignored_) {
+        for (const auto& [sig, former] : former_signal_actions_) ::sigaction(sig, &former, nullptr);
+    }
     if (!former_signal_actions_.empty()) Tcl_DeleteFileHandler(signal_pipe[0]);
     {
         std::lock_guard<std::mutex> lock(post_state_->mutex);

@@ -206,6 +206,16 @@ public:
     // replaces the previous one; the signals go back to their former handling when this
     // TkApp ends.
     void on_signals(const std::vector<int>& signals, std::function<void(int)> fn);
+    // From now until the process ends, the watched signals are ignored, also after this TkApp
+    // ends: the closing path that one of them starts runs to its end, and a second signal
+    // meanwhile (or between the end of the loop and the end of the process) cannot cut it short.
+    void ignore_signals();
+
+    // Runs `fn` when the connection to the X server is lost (the server ended, the session
+    // closed), and then ends the process with status 1 instead of Xlib's exit(): no static
+    // destructor runs under threads that are still working. `fn` runs inside Xlib's handler,
+    // with the display gone: it must not touch Tk or Tcl. Process-wide; the last call wins.
+    static void on_display_lost(std::function<void()> fn);
 
     // Called with every background error message before it is written to standard error.
     void set_background_error_hook(std::function<void(const std::string&)> hook) {
@@ -236,6 +246,7 @@ private:
     std::function<void(const std::string&)> bgerror_hook_;
     std::function<void(int)> signal_fn_;
     std::vector<std::pair<int, struct sigaction>> former_signal_actions_;
+    bool signals_ignored_ = false;
 };
 
 }  // namespace tolvane

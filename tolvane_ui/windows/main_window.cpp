@@ -476,8 +476,17 @@ void TolvaneUI::_start_new_game() {
 
 void TolvaneUI::_resign_game() { turns->resign(); }
 
-void TolvaneUI::on_closing() {
+void TolvaneUI::stop_and_save() {
+    // A second signal, or a close request while the first is handled, changes nothing: the
+    // save under way finishes and the program ends as it began to.
+    root.ignore_signals();
+    if (closing_) return;
+    closing_ = true;
     if (TolvaneGame::_analyzer != nullptr) TolvaneGame::_analyzer->stop();
+}
+
+void TolvaneUI::on_closing() {
+    stop_and_save();
     if (root.root_exists()) root.call({"destroy", "."});
 }
 

@@ -106,6 +106,9 @@ public:
 
     // Close request of the window manager: stops the analyser, then destroys the window.
     void on_closing();
+    // The closing path's first half, without Tk (the display may be gone): stops the analyser,
+    // which saves what it learned. Runs once; from then on the watched signals are ignored.
+    void stop_and_save();
     // The menu's quit command: stops the analyser, which saves what it learned, and closes
     // the window, as closing the window does.
     void quit();
@@ -169,6 +172,7 @@ private:
     std::vector<std::string> shortcut_sequences_;  // Alt bindings of the current language
     std::string fitted_for_;  // board and panel when the window was last kept on screen
     bool fitting_ = false;
+    bool closing_ = false;
 };
 
 // Hides the root window, lets Tk compute its size, places it in the middle of the work area
