@@ -35,8 +35,8 @@ TEST(EngineTool, BenchLinesAndTotal) {
     for (std::string line; std::getline(lines, line);) rows.push_back(Json::parse(line));
     ASSERT_GE(rows.size(), 6u);
     const std::vector<std::string> members = {
-        "grid",       "moves",     "max_depth",        "outcome",
-        "best_moves", "win_nodes", "resistance_nodes", "ms"};
+        "grid", "moves", "max_depth",    "outcome", "best_moves", "win_nodes", "resistance_nodes",
+        "ms",   "value", "winning_moves"};
     long long total = 0;
     for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
         std::vector<std::string> names;
@@ -77,7 +77,53 @@ TEST(EngineTool, BenchSignature) {
     const auto [out, code] = run_tool("bench");
     ASSERT_EQ(code, 0);
     const std::string last = out.substr(out.rfind('\n', out.size() - 2) + 1);
-    EXPECT_EQ(Json::parse(last), (Json{{"total_nodes", 89653}}));
+    EXPECT_EQ(Json::parse(last), (Json{{"total_nodes", 93002}}));
+}
+
+// The exact value beside the depth-limited search: the last rows are won beyond its limit.
+TEST(EngineTool, BenchRowsCarryTheExactValue) {
+    const auto [out, code] = run_tool("bench");
+    ASSERT_EQ(code, 0);
+    std::istringstream lines(out);
+    std::vector<Json> rows;
+    for (std::string line; std::getline(lines, line);) rows.push_back(Json::parse(line));
+    ASSERT_GE(rows.size(), 3u);
+    const Json& a = rows[rows.size() - 3];
+    const Json& b = rows[rows.size() - 2];
+    EXPECT_EQ(a["moves"], (std::vector<int>{6, 3, 21, 7}));
+    EXPECT_EQ(a["outcome"], "lose");
+    EXPECT_EQ(a["value"], "win");
+    EXPECT_EQ(a["winning_moves"], std::vector<int>{14});
+    EXPECT_EQ(b["moves"], (std::vector<int>{12, 6, 30, 15}));
+    EXPECT_EQ(b["value"], "win");
+    EXPECT_EQ(b["winning_moves"], std::vector<int>{3});
+    EXPECT_EQ(rows[0]["value"], "win");  // board 20's opening
+}
+
+// prove N: the opening of each board with its winning first moves; anything else is a usage
+// error.
+TEST(EngineTool, Prove) {
+    const struct {
+        const char* args;
+        const char* line;
+    } cases[] = {
+        {"prove 20", R"({"grid":20,"value":"win","winning_moves":[2,4,6,8,10,12,16,18,20]})"},
+        {"prove 40", R"({"grid":40,"value":"win","winning_moves":[22,26]})"},
+        {"prove 3", R"({"grid":3,"value":"win","winning_moves":[2]})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const auto [out, code] = run_tool(c.args);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(out, std::string(c.line) + "\n");
+    }
+    for (const char* args : {"prove", "prove 1", "prove 101", "prove 20x", "prove 20 30",
+                             "prove -20", "prove 99999999999", "prove +20", "prove ' 20'"}) {
+        SCOPED_TRACE(args);
+        const auto [out, code] = run_tool(args);
+        EXPECT_EQ(code, 2);
+        EXPECT_EQ(out, "");
+    }
 }
 
 // Lines that once ended the tool or took minutes: each gets an error line of its own, fast,

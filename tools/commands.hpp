@@ -6,9 +6,10 @@
 namespace tolvane::tool {
 
 // Each command gets the words after its name and returns the process exit code.
-int run_solve(const std::vector<std::string>& args);     // engine_commands.cpp
-int run_bench(const std::vector<std::string>& args);     // engine_commands.cpp
-int run_kb_resave(const std::vector<std::string>& args); // kb_commands.cpp
-int run_kb_stats(const std::vector<std::string>& args);  // kb_commands.cpp
+int run_solve(const std::vector<std::string>& args);      // engine_commands.cpp
+int run_bench(const std::vector<std::string>& args);      // engine_commands.cpp
+int run_prove(const std::vector<std::string>& args);      // engine_commands.cpp
+int run_kb_resave(const std::vector<std::string>& args);  // kb_commands.cpp
+int run_kb_stats(const std::vector<std::string>& args);   // kb_commands.cpp
 
 }  // namespace tolvane::tool

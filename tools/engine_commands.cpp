@@ -1,4 +1,4 @@
-// solve and bench: the move engine from the command line.
+// solve, prove and bench: the move engine from the command line.
 #include <algorithm>
 #include <chrono>
 #include <iostream>
@@ -9,6 +9,7 @@
 #include "commands.hpp"
 #include "engine.hpp"
 #include "engine_literal.hpp"
+#include "exact_value.hpp"
 #include "solve_request.hpp"
 
 namespace tolvane::tool {
@@ -42,6 +43,11 @@ Json solve_line(const std::string& line, bool literal_engine) {
     out["legal"] = state.get_all_legal_moves();
     out["tree"] = state.available_moves();
     out["finished"] = state.is_finished();
+    if (!literal_engine) {
+        const ExactValue value = exact_value(state);
+        out["value"] = outcome_name(value.outcome);
+        out["winning_moves"] = value.winning_moves;
+    }
     return out;
 }
 
@@ -55,9 +61,18 @@ struct BenchPosition {
 
 // The measured table, then the hardest exact searches found in random games on board 30.
 const std::vector<BenchPosition> BENCH_POSITIONS = {
-    {20, {}, 11},         {20, {4}, 11},           {20, {16}, 11},
-    {30, {14, 7}, 5},     {30, {18, 9}, 10},       {30, {28, 7}, 5},
-    {30, {18, 9, 27}, 9}, {30, {18, 9, 27, 3}, 9}, {30, {28, 14, 7, 21, 3}, 11},
+    {20, {}, 11},
+    {20, {4}, 11},
+    {20, {16}, 11},
+    {30, {14, 7}, 5},
+    {30, {18, 9}, 10},
+    {30, {28, 7}, 5},
+    {30, {18, 9, 27}, 9},
+    {30, {18, 9, 27, 3}, 9},
+    {30, {28, 14, 7, 21, 3}, 11},
+    // Won positions whose win lies beyond the depth limit: the exact value decides them.
+    {30, {6, 3, 21, 7}, 5},
+    {30, {12, 6, 30, 15}, 11},
 };
 
 }  // namespace
@@ -78,6 +93,26 @@ int run_solve(const std::vector<std::string>& args) {
         std::cout << out.dump() << '\n' << std::flush;
     }
     return std::cin.bad() ? 1 : 0;
+}
+
+int run_prove(const std::vector<std::string>& args) {
+    int grid = 0;
+    const bool digits =
+        args.size() == 1 && !args[0].empty() && args[0].size() <= 3 &&
+        std::all_of(args[0].begin(), args[0].end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits) grid = std::stoi(args[0]);
+    if (!digits || grid < MIN_GRID || grid > MAX_GRID) {
+        std::cerr << "usage: tolvane-engine prove N   (N from " << MIN_GRID << " to " << MAX_GRID
+                  << ")\n";
+        return 2;
+    }
+    const ExactValue value = exact_value(GameState({}, grid));
+    Json out;
+    out["grid"] = grid;
+    out["value"] = outcome_name(value.outcome);
+    out["winning_moves"] = value.winning_moves;
+    std::cout << out.dump() << '\n';
+    return 0;
 }
 
 int run_bench(const std::vector<std::string>& args) {
@@ -110,6 +145,9 @@ int run_bench(const std::vector<std::string>& args) {
         out["win_nodes"] = counts.win;
         out["resistance_nodes"] = counts.resistance;
         out["ms"] = elapsed.count();
+        const ExactValue value = exact_value(state);
+        out["value"] = outcome_name(value.outcome);
+        out["winning_moves"] = value.winning_moves;
         std::cout << out.dump() << '\n' << std::flush;
     }
     std::cout << Json{{"total_nodes", total}}.dump() << '\n';

@@ -1,4 +1,5 @@
-// tolvane-engine: command-line companion of the game (solve positions, benchmarks, knowledge files).
+// tolvane-engine: command-line companion of the game (solve positions, benchmarks, knowledge
+// files).
 #include <iostream>
 #include <string>
 #include <vector>
@@ -8,7 +9,9 @@
 namespace {
 
 void usage(std::ostream& out) {
-    out << "usage: tolvane-engine solve [--literal]   < JSON lines {\"grid\": N, \"moves\": [...]}\n"
+    out << "usage: tolvane-engine solve [--literal]   < JSON lines {\"grid\": N, \"moves\": "
+           "[...]}\n"
+           "       tolvane-engine prove N\n"
            "       tolvane-engine bench [--literal]\n"
            "       tolvane-engine kb-resave DIR\n"
            "       tolvane-engine kb-stats DIR\n";
@@ -25,6 +28,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 2, argv + argc);
     using namespace tolvane::tool;
     if (command == "solve") return run_solve(args);
+    if (command == "prove") return run_prove(args);
     if (command == "bench") return run_bench(args);
     if (command == "kb-resave") return run_kb_resave(args);
     if (command == "kb-stats") return run_kb_stats(args);
