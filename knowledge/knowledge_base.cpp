@@ -196,7 +196,11 @@ KnowledgeBase::KnowledgeBase(std::filesystem::path dir, Loading loading)
         try {
             // Detached: the store's destructor waits for loaded(), the thread's last touch of it.
             std::thread([this] {
-                load();
+                try {
+                    load();
+                } catch (const std::exception&) {
+                    // Out of memory, say: the boards not read stay out of the saves (load).
+                }
                 loaded();
             }).detach();
             return;
@@ -258,11 +262,18 @@ bool KnowledgeBase::writes_files() const {
 
 void KnowledgeBase::load() {
     constexpr std::size_t N = std::size(BOARD_SIZES);
+    {
+        // Until its file is read, a board is never written: a load cut short (out of memory)
+        // must not lead a save to replace files it did not read.
+        std::lock_guard lock(_lock);
+        for (int n : BOARD_SIZES) sequences->unread.insert(n);
+    }
     std::array<Loaded, N> loaded;
     const double now = kb::now_seconds();
     {
         // The boards are read side by side; where no thread can be had, in turn.
         std::vector<std::thread> readers;
+        readers.reserve(N);
         for (std::size_t i = 0; i < N; ++i) {
             const fs::path path = file_path(knowledge_dir, BOARD_SIZES[i]);
             try {
@@ -293,12 +304,13 @@ void KnowledgeBase::load() {
             if (l.kind == Loaded::SHORT) {
                 // What this run learns on the board stays in memory: a save would replace
                 // the whole file with the little learnt.
-                sequences->unread.insert(n);
                 sequences->unreadable.erase(n);
             } else if (l.kind == Loaded::FAILED) {
+                sequences->unread.erase(n);
                 sequences->unreadable.insert(n);
                 sequences->disk[n] = Boards::Disk::CHANGED;
             } else {
+                sequences->unread.erase(n);
                 sequences->unreadable.erase(n);
                 // A file is trusted to hold the board only once it is found to read back as
                 // the store would write it (an upgraded entry or another layout would not).
@@ -360,22 +372,24 @@ void KnowledgeBase::save() {
     save_boards(false);
 }
 
-void KnowledgeBase::save_all() {
+bool KnowledgeBase::save_all() {
     wait_loaded();
     std::lock_guard lock(_lock);
-    save_boards(true);
+    return save_boards(true);
 }
 
-void KnowledgeBase::save_boards(bool every_board) {
-    if (_read_only) return;
+bool KnowledgeBase::save_boards(bool every_board) {
+    if (_read_only) return false;
     // A folder that could not be made at the start, or was removed since, is made again; when
     // that fails, its cause is what every board's failure line gives.
     const std::optional<std::string> no_folder = file_io::make_directories(knowledge_dir);
     // A folder made again, or a lock file removed or replaced, is claimed again before
     // anything is written: another copy may have claimed it meanwhile.
     if (_claims_folder && !kb::still_holds(knowledge_dir, _folder_lock) && !claim_locked()) {
-        return;
+        return false;
     }
+    // No board left unread whose file would then be missing from what was written.
+    bool complete = sequences->unread.empty();
     std::string text;
     bool wrote = false;
     for (const auto& item : sequences->list) {
@@ -397,6 +411,7 @@ void KnowledgeBase::save_boards(bool every_board) {
             }
         }
         const auto fail = [&](const std::string& why) {
+            complete = false;
             // A board that keeps failing is told about once, and again when the cause changes.
             auto [it, first] = sequences->failing.try_emplace(n, why);
             if (first || it->second != why) {
@@ -444,6 +459,7 @@ void KnowledgeBase::save_boards(bool every_board) {
         wrote = true;
     }
     if (wrote) file_io::sync_directory(knowledge_dir);
+    return complete;
 }
 
 std::vector<KeyedEntry> KnowledgeBase::grid_snapshot(int grid_size) const {

@@ -60,8 +60,9 @@ public:
     // and made again, say).
     bool claim_folder();
     bool writes_files() const;
-    // Writes every board that has entries, changed or not.
-    void save_all();
+    // Writes every board that has entries, changed or not. False when a board could not be
+    // written, or was left out (its file not read, or the folder held by another copy).
+    bool save_all();
     std::vector<KeyedEntry> grid_snapshot(int grid_size) const;
     static std::string position_key(const std::vector<int>& moves);
 
@@ -81,7 +82,7 @@ public:
     void wait_loaded() const;
 
 private:
-    void save_boards(bool every_board);  // with _lock held
+    bool save_boards(bool every_board);  // with _lock held; as save_all
     void loaded();
 
     struct Boards;

@@ -674,7 +674,7 @@ TEST(KnowledgeFiles, AReadShortOfDescriptorsLeavesTheFileAndNeverWritesIt) {
     kb->update(40, {2}, "win", 1.0, 0);
     ::testing::internal::CaptureStdout();
     kb->save();
-    kb->save_all();
+    EXPECT_FALSE(kb->save_all());  // not every board is on disk
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(read_text(file20(dir)), EXAMPLE);
     EXPECT_EQ(read_text(dir.path() / "sequences_30.json"), example30);

@@ -133,6 +133,19 @@ TEST(KnowledgeTools, ResaveRefusesWhileTheFolderIsHeld) {
     }
 }
 
+// A board that cannot be written is a failure of the command, not only a line.
+TEST(KnowledgeTools, ResaveFailsWhenABoardCannotBeWritten) {
+    TempDir dir;
+    const std::string file = R"({"sequences":{"2":{"outcome":"win","confidence":1.0}}})";
+    write_text(dir.path() / "sequences_20.json", file);
+    std::filesystem::create_directories(dir.path() / "sequences_20.json.tmp" / "inside");
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(tool::run_kb_resave({dir.path().string()}), 1);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("❌ Erreur sauvegarde grille 20: "), std::string::npos) << out;
+    EXPECT_EQ(read_text(dir.path() / "sequences_20.json"), file);
+}
+
 // A mistyped folder is an error, and nothing is made on the way.
 TEST(KnowledgeTools, AMissingFolderIsAnErrorAndNothingIsCreated) {
     TempDir dir;

@@ -70,12 +70,14 @@ int run_kb_resave(const std::vector<std::string>& args) {
                       << kb::LOCK_FILE_NAME << " in " << args[0] << "; nothing was written\n";
             return 1;
     }
+    bool complete;
     {
         KnowledgeBase kb(args[0]);
-        kb.save_all();
+        // A board that could not be written or read has said so on its own line.
+        complete = kb.save_all();
     }
     ::close(lock);
-    return 0;
+    return complete ? 0 : 1;
 }
 
 int run_kb_stats(const std::vector<std::string>& args) {
