@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -214,17 +216,55 @@ TEST_F(PreferencesTest, SaveReplacesABadFileAndLeavesNoTemporaryFile) {
     EXPECT_EQ(names, std::vector<std::string>{"tolvane_preferences.json"});
 }
 
-TEST_F(PreferencesTest, FailedSaveIsSilentAndKeepsNothing) {
-    set_prefs_file_for_testing(dir_.path() / "missing" / "tolvane_preferences.json");
-    EXPECT_NO_THROW(PreferencesManager::save(defaults_with("Ana")));
-    EXPECT_FALSE(fs::exists(dir_.path() / "missing"));
+// A save that fails is told in one console line, as a failed knowledge save is, once until
+// its cause changes; the former file stays, and nothing reaches the caller.
+TEST_F(PreferencesTest, FailedSaveIsToldOnceAndKeepsTheFormerFile) {
+    const auto console_of = [](const std::function<void()>& run) {
+        ::testing::internal::CaptureStdout();
+        run();
+        return ::testing::internal::GetCapturedStdout();
+    };
+    const std::string head = "\u274c Erreur sauvegarde pr\u00e9f\u00e9rences: ";
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;  // puts the fault in place
+        Preferences record;
+        std::string cause;  // in the line
+    };
+    const std::vector<Case> cases = {
+        {"a folder at the temporary's name",
+         [this] { fs::create_directories(dir_.path() / "tolvane_preferences.json.tmp"); },
+         defaults_with("Ana"), "tolvane_preferences.json.tmp"},
+        // A name that cannot be written as UTF-8 JSON.
+        {"a text that is not UTF-8", [] {}, defaults_with("\xff"), "UTF-8"},
+        {"a missing folder",
+         [this] {
+             set_prefs_file_for_testing(dir_.path() / "missing" / "tolvane_preferences.json");
+         },
+         defaults_with("Ana"), "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_prefs_file_for_testing(file_);
+        write_file(file_, R"({"language": "en"})");
+        c.arrange();
+        const std::string first = console_of([&] { PreferencesManager::save(c.record); });
+        EXPECT_EQ(first.rfind(head, 0), 0u) << first;
+        EXPECT_NE(first.find(c.cause), std::string::npos) << first;
+        EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 1) << first;
+        // The same fault again: nothing more.
+        EXPECT_EQ(console_of([&] { PreferencesManager::save(c.record); }), "");
+        EXPECT_EQ(read_file(file_), R"({"language": "en"})");
+        EXPECT_FALSE(fs::exists(dir_.path() / "missing"));
 
-    // A name that cannot be written as UTF-8 JSON: nothing reaches the caller, the old file stays.
-    set_prefs_file_for_testing(file_);
-    write_file(file_, R"({"language": "en"})");
-    Preferences bad = defaults_with("\xff");
-    EXPECT_NO_THROW(PreferencesManager::save(bad));
-    EXPECT_EQ(read_file(file_), R"({"language": "en"})");
+        // Saving works again, and says so once.
+        std::error_code ec;
+        fs::remove(dir_.path() / "tolvane_preferences.json.tmp", ec);
+        set_prefs_file_for_testing(file_);
+        EXPECT_EQ(console_of([&] { PreferencesManager::save(defaults_with("Zo\u00eb")); }),
+                  "\u2705 Sauvegarde pr\u00e9f\u00e9rences r\u00e9tablie\n");
+        EXPECT_EQ(console_of([&] { PreferencesManager::save(defaults_with("Zo\u00eb")); }), "");
+    }
 }
 
 TEST_F(PreferencesTest, PrefsFileLiesUnderTheUserDataBaseAndCreatesIt) {

@@ -1,5 +1,6 @@
 #include "preferences.hpp"
 
+#include <iostream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -89,14 +90,43 @@ Preferences PreferencesManager::load() {
     return prefs;
 }
 
+namespace {
+
+// A failing save is told on the console once, and again when its cause changes, as the
+// knowledge saves are; the first save that works again says so.
+void report_save(const std::optional<std::string>& failure) {
+    static std::mutex m;
+    static std::optional<std::string> failing;
+    std::lock_guard lock(m);
+    if (failure) {
+        if (failing != failure) {
+            std::cout << "❌ Erreur sauvegarde préférences: " << *failure << std::endl;
+        }
+        failing = failure;
+    } else if (failing) {
+        std::cout << "✅ Sauvegarde préférences rétablie" << std::endl;
+        failing.reset();
+    }
+}
+
+}  // namespace
+
 void PreferencesManager::save(const Preferences& prefs) {
+    std::optional<std::string> failure;
     try {
         const std::string text = prefs.dump(2);
         // Written beside the target and renamed over it, so that a crash mid-write leaves the
         // former file whole; what lies under the temporary's name is never written through.
-        file_io::replace_file(PREFS_FILE(), text, 0666);
+        failure = file_io::replace_file(PREFS_FILE(), text, 0666);
+    } catch (const std::exception& e) {
+        failure = e.what();
     } catch (...) {
-        // Saving is never the caller's problem: the next start reads whatever is on disk.
+        failure = "erreur inconnue";
+    }
+    // Saving is never the caller's problem: the next start reads whatever is on disk.
+    try {
+        report_save(failure);
+    } catch (...) {
     }
 }
 

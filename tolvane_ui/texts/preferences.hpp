@@ -16,7 +16,8 @@ constexpr std::size_t MAX_PREFS_BYTES = 16 << 20;
 class PreferencesManager {
 public:
     static Preferences load();
-    static void save(const Preferences& prefs);  // never throws, reports nothing
+    // Never throws; a failure is told in one console line.
+    static void save(const Preferences& prefs);
 };
 
 // A number as the preferences file writes it: whole numbers without a fraction, floating-point
