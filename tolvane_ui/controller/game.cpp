@@ -116,6 +116,50 @@ std::pair<bool, std::optional<Player>> TolvaneGame::play_move(int move) {
     return apply_move(*f, move);
 }
 
+void TolvaneGame::configure(int grid_size, double time_budget, const std::string& player_name) {
+    auto f = locked();
+    f->grid_size = grid_size;
+    f->time_budget = time_budget;
+    f->player_name = player_name;
+}
+
+bool TolvaneGame::is_current(std::uint64_t game_number) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fields_.game_number == game_number;
+}
+
+bool TolvaneGame::is_running(std::uint64_t game_number) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fields_.game_number == game_number && fields_.game_in_progress;
+}
+
+bool TolvaneGame::end_game(std::uint64_t game_number) {
+    {
+        auto f = locked();
+        if (f->game_number != game_number) return false;
+        f->game_in_progress = false;
+    }
+    // After the controller's lock is released: the analyser's is never taken inside it.
+    if (_analyzer != nullptr) _analyzer->clear_active_position();
+    return true;
+}
+
+bool TolvaneGame::resign(std::uint64_t game_number) {
+    auto f = locked();
+    if (f->game_number != game_number || !f->game_in_progress) return false;
+    f->score.increment(Player::IA);
+    f->game_in_progress = false;
+    return true;
+}
+
+void TolvaneGame::shut_down() {
+    if (_analyzer != nullptr) _analyzer->stop();
+}
+
+const KnowledgeBase* TolvaneGame::knowledge() const {
+    return _analyzer != nullptr ? &_analyzer->knowledge : nullptr;
+}
+
 bool TolvaneGame::still_asked(const GameFields& f, std::uint64_t game,
                               const std::vector<int>& moves) {
     return f.game_number == game && f.game_in_progress && f.state && f.state->moves() == moves &&

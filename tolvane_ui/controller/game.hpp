@@ -81,6 +81,22 @@ public:
     // calling thread: while the game is still the one asked for, the computer always moves.
     std::pair<std::optional<int>, std::optional<Player>> ai_move(
         std::optional<std::uint64_t> game_number = std::nullopt);
+    // The settings of the next game; the running one keeps its own.
+    void configure(int grid_size, double time_budget, const std::string& player_name);
+    // Whether game `game_number` is the current one, and still being played.
+    bool is_current(std::uint64_t game_number) const;
+    bool is_running(std::uint64_t game_number) const;
+    // Ends game `game_number` once it is decided, and lets the analyser study freely again.
+    // False when another game has started meanwhile.
+    bool end_game(std::uint64_t game_number);
+    // The human resigns game `game_number`: counted for the computer, once. False when that
+    // game is no longer running (the computer's finishing move may have come first).
+    bool resign(std::uint64_t game_number);
+    // Stops the analyser, for the window's close; the store keeps what it learnt.
+    void shut_down();
+    // The process-wide store, none before a controller made it.
+    const KnowledgeBase* knowledge() const;
+
     bool export_game(const std::filesystem::path& path, const std::string& player_name) {
         return write_export(path, player_name) == ExportResult::WRITTEN;
     }

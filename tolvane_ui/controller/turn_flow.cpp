@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "analyzer.hpp"
 #include "i18n.hpp"
 
 namespace tolvane {
@@ -22,14 +21,9 @@ void TurnFlow::later(int ms, std::function<void()> fn) {
     });
 }
 
-bool TurnFlow::is_current(std::uint64_t game_number) {
-    return game_->locked()->game_number == game_number;
-}
+bool TurnFlow::is_current(std::uint64_t game_number) { return game_->is_current(game_number); }
 
-bool TurnFlow::is_running(std::uint64_t game_number) {
-    auto f = game_->locked();
-    return f->game_number == game_number && f->game_in_progress;
-}
+bool TurnFlow::is_running(std::uint64_t game_number) { return game_->is_running(game_number); }
 
 bool TurnFlow::start_game() {
     if (!game_->new_game()) return false;
@@ -87,12 +81,7 @@ void TurnFlow::compute_in_background(
     std::optional<Player> winner;
     // A worker whose thread ran late may find its game resigned and a new one waiting for the
     // computer's own turn: ai_move would play for that game behind its back.
-    bool current = false;
-    {
-        auto f = game->locked();
-        current = f->game_number == game_number && f->game_in_progress;
-    }
-    if (current) std::tie(move, winner) = game->ai_move(game_number);
+    if (game->is_running(game_number)) std::tie(move, winner) = game->ai_move(game_number);
     post([done = std::move(done), move, winner] { done(move, winner); });
 }
 
@@ -109,12 +98,7 @@ void TurnFlow::computer_answered(std::optional<int> move, std::optional<Player> 
 }
 
 void TurnFlow::game_over(std::optional<Player> winner, std::uint64_t game_number) {
-    {
-        auto f = game_->locked();
-        if (f->game_number != game_number) return;  // a new game has started meanwhile
-        f->game_in_progress = false;
-    }
-    if (TolvaneGame::_analyzer != nullptr) TolvaneGame::_analyzer->clear_active_position();
+    if (!game_->end_game(game_number)) return;  // a new game has started meanwhile
     const bool human_won = winner == Player::HUMAN;
     const std::string title = human_won ? T("victory.title") : T("defeat.title");
     const std::string message = human_won ? T("victory.message") : T("defeat.message");
@@ -142,17 +126,9 @@ void TurnFlow::resign() {
         n = f->game_number;
     }
     if (!view_.ask_yes_no(T("resign.title"), T("resign.message"))) return;
-    bool counted = false;
-    {
-        auto f = game_->locked();
-        // The computer's finishing move may have arrived while the question was open: that
-        // game is already counted.
-        if (f->game_number == n && f->game_in_progress) {
-            f->score.increment(Player::IA);
-            f->game_in_progress = false;
-            counted = true;
-        }
-    }
+    // The computer's finishing move may have arrived while the question was open: that game
+    // is already counted.
+    const bool counted = game_->resign(n);
     view_.show_position();
     if (!counted) return;
     if (view_.ask_yes_no(T("defeat.title"),

@@ -8,7 +8,6 @@
 #include <system_error>
 #include <thread>
 
-#include "analyzer.hpp"
 #include "i18n.hpp"
 #include "locations.hpp"
 #include "styles.hpp"
@@ -461,14 +460,8 @@ void TolvaneUI::_start_new_game() {
     _save_preferences();
     const double time_budget =
         parse_time_budget(root.get_var(time_budget_var)).value_or(DEFAULT_TIME_BUDGET);
-    int grid_size = 0;
-    {
-        auto f = game->locked();
-        f->grid_size = grid_size_from_box();
-        f->time_budget = time_budget;
-        f->player_name = root.get_var(player_name_var);
-        grid_size = f->grid_size;
-    }
+    const int grid_size = grid_size_from_box();
+    game->configure(grid_size, time_budget, root.get_var(player_name_var));
     if (static_cast<int>(board.buttons.size()) != grid_size) _create_game_grid();
     board.reset(grid_size);
     turns->start_game();
@@ -482,7 +475,7 @@ void TolvaneUI::stop_and_save() {
     root.ignore_signals();
     if (closing_) return;
     closing_ = true;
-    if (TolvaneGame::_analyzer != nullptr) TolvaneGame::_analyzer->stop();
+    game->shut_down();
 }
 
 void TolvaneUI::on_closing() {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "analyzer.hpp"
 #include "i18n.hpp"
 #include "tk_layer.hpp"
 #include "side_windows.hpp"
@@ -107,9 +106,7 @@ std::string show_stats_window(TkApp& tk, const KnowledgeBase* kb, const std::str
 
 void SideWindows::show_stats() {
     const std::string path = ".stats" + std::to_string(++stats_windows_);
-    const KnowledgeBase* kb =
-        TolvaneGame::_analyzer != nullptr ? &TolvaneGame::_analyzer->knowledge : nullptr;
-    show_stats_window(tk(), kb, path);
+    show_stats_window(tk(), game_->knowledge(), path);
 }
 
 }  // namespace tolvane
