@@ -115,6 +115,34 @@ TEST_F(CatalogueDir, OnlyEnglishLeavesFrenchCurrentAndKeysShown) {
     EXPECT_TRUE(warnings_.shown.empty());
 }
 
+// A folder of many locale files: the first hundred the folder lists are read, and French
+// wherever it is listed, in listing order; the rest are not opened.
+TEST_F(CatalogueDir, ManyLocaleFilesGiveTheFirstHundredListedAndFrench) {
+    for (int i = 0; i < 250; ++i) {
+        const std::string code = "x" + std::to_string(i);
+        add(code + ".json", R"({"lang.name": ")" + code + R"("})");
+    }
+    add("fr.json", R"({"lang.name": "Français", "menu.quit": "Quitter"})");
+    // Unreadable files are among those counted.
+    fs::create_directories(locales() / "broken.json");
+    std::vector<std::string> expected;
+    std::size_t others = 0;
+    for (const auto& entry : fs::directory_iterator(locales())) {
+        const std::string code = entry.path().stem().string();
+        if (code == "fr") {
+            expected.push_back(code);
+        } else if (others++ < MAX_LOCALE_FILES && code != "broken") {
+            expected.push_back(code);
+        }
+    }
+    TranslationManager tm = load();
+    std::vector<std::string> codes;
+    for (const auto& [code, name] : tm.get_available_languages()) codes.push_back(code);
+    EXPECT_EQ(codes, expected);
+    EXPECT_EQ(tm.get("menu.quit"), "Quitter");
+    EXPECT_TRUE(warnings_.shown.empty());
+}
+
 TEST_F(CatalogueDir, LookupFallsBackToFrenchThenKey) {
     add("fr.json", R"({"lang.name": "Français", "menu.quit": "Quitter", "menu.help": "Aide"})");
     add("en.json", R"({"lang.name": "English", "menu.quit": "Quit"})");

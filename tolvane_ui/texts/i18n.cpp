@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <system_error>
+#include <unordered_map>
 
 #include "file_io.hpp"
 #include "locations.hpp"
@@ -191,22 +192,26 @@ void TranslationManager::load_languages() {
         texts = {{"fr", FALLBACK_TEXTS}};
         return;
     }
+    std::unordered_map<std::string, std::size_t> loaded;  // code -> its place in `texts`
+    std::size_t tried = 0;
+    std::size_t tried_french = 0;
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
         if (ec) break;
         const std::string name = it->path().filename().string();
         if (!ends_with_json(name)) continue;
+        const std::string code = code_of(name);
+        std::size_t& count = code == "fr" ? tried_french : tried;
+        if (count >= MAX_LOCALE_FILES) continue;
+        ++count;
         auto map = read_locale_file(it->path());
         if (!map) continue;
-        const std::string code = code_of(name);
-        bool replaced = false;
-        for (auto& [lang, existing] : texts) {
-            if (lang == code) {
-                existing = std::move(*map);
-                replaced = true;
-                break;
-            }
+        // A later file of the same code replaces the earlier one's texts, in its place.
+        const auto [at, added] = loaded.try_emplace(code, texts.size());
+        if (added) {
+            texts.emplace_back(code, std::move(*map));
+        } else {
+            texts[at->second].second = std::move(*map);
         }
-        if (!replaced) texts.emplace_back(code, std::move(*map));
     }
     if (texts.empty()) {
         texts = {{"fr", FALLBACK_TEXTS}};

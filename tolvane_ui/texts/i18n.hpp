@@ -18,6 +18,10 @@ extern const TextMap FALLBACK_TEXTS;
 
 // A locale file larger than this is skipped like an unreadable one.
 constexpr std::size_t MAX_LOCALE_BYTES = 16 << 20;
+// At most this many locale files are read, the first ones the folder lists; the French ones
+// (the fallback) wherever they are listed. A folder of thousands of them would hold the
+// window back for seconds and fill the language box past any use.
+constexpr std::size_t MAX_LOCALE_FILES = 100;
 // Texts reach window titles, labels and message boxes; the window manager refuses a title
 // of hundreds of megabytes outright. The shipped texts are a few hundred bytes.
 constexpr std::size_t MAX_TEXT_BYTES = 4096;
