@@ -10,6 +10,7 @@
 #include "engine.hpp"
 #include "engine_literal.hpp"
 #include "exact_value.hpp"
+#include "review.hpp"
 #include "solve_request.hpp"
 
 namespace tolvane::tool {
@@ -35,7 +36,11 @@ Json solve_line(const std::string& line, bool literal_engine) {
     Json out;
     out["grid"] = r.grid;
     out["moves"] = r.moves;
-    out["move"] = result.move ? Json(*result.move) : Json(nullptr);
+    if (r.level) out["level"] = *r.level;
+    // A level below the top one weakens the engine's move, as the game does.
+    const auto move = result.move && r.level ? move_at_level(state, *result.move, *r.level)
+                                             : result.move;
+    out["move"] = move ? Json(*move) : Json(nullptr);
     out["score"] = result.score;
     out["best_moves"] = result.best_moves;
     out["estimate"] =

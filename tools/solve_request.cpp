@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "ordered_json_reader.hpp"
+#include "review.hpp"
 #include "rules.hpp"
 
 namespace tolvane::tool {
@@ -75,6 +76,15 @@ Request parse_request(std::string_view line) {
         played.push_back(static_cast<int>(*x));
     }
     r.moves = std::move(played);
+    if (const auto level = in.find("level"); level != in.end()) {
+        const auto l = whole(*level);
+        if (!l || *l < MIN_LEVEL || *l > MAX_LEVEL) {
+            r.error = "\"level\" must be a whole number from " + std::to_string(MIN_LEVEL) +
+                      " to " + std::to_string(MAX_LEVEL);
+            return r;
+        }
+        r.level = static_cast<int>(*l);
+    }
     return r;
 }
 

@@ -2,6 +2,7 @@
 
 // One input line of `tolvane-engine solve`: the position it asks for, or why it is refused.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,8 @@ constexpr int MAX_GRID = 100;
 struct Request {
     int grid = 0;
     std::vector<int> moves;
-    std::string error;  // empty when the line holds a legal position
+    std::optional<int> level;  // the computer's level, 1..4, when the line names one
+    std::string error;         // empty when the line holds a legal position
 };
 
 // Never throws on any text: out-of-range numbers, deep nesting, huge objects and invalid UTF-8

@@ -11,7 +11,9 @@ namespace {
 void usage(std::ostream& out) {
     out << "usage: tolvane-engine solve [--literal]   < JSON lines {\"grid\": N, \"moves\": "
            "[...]}\n"
+           "                     (a line with \"level\": 1..4 gets the move of the computer at that level)\n"
            "       tolvane-engine prove N\n"
+           "       tolvane-engine review                < JSON lines {\"grid\": N, \"moves\": [...]}\n"
            "       tolvane-engine bench [--literal]\n"
            "       tolvane-engine kb-resave DIR\n"
            "       tolvane-engine kb-stats DIR\n";
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
     using namespace tolvane::tool;
     if (command == "solve") return run_solve(args);
     if (command == "prove") return run_prove(args);
+    if (command == "review") return run_review(args);
     if (command == "bench") return run_bench(args);
     if (command == "kb-resave") return run_kb_resave(args);
     if (command == "kb-stats") return run_kb_stats(args);
