@@ -170,5 +170,33 @@ TEST(GameComputerMove, AnAnswerForAGameThatIsNoLongerCurrentIsRefused) {
     }
 }
 
+// A weaker level changes the move played, never what the analyser learned: after 14 on board
+// 20, 2 and 7 win and 1 loses; level 1 keeps the analyser's 2 about half the time.
+TEST(GameComputerMove, TheLevelActsOnTheMovePlayedAndNotOnTheKnowledge) {
+    const Position position{20, {14}};
+    engine->script(position, {2, 1.0, {2}});
+    TolvaneGame game(20, 0.5);
+    std::vector<int> played;
+    for (int i = 0; i < 40; ++i) {
+        {
+            auto f = game.locked();
+            f->level = 1;
+            f->first_player = Player::HUMAN;
+            f->state = GameState({14}, 20, Player::IA);
+            f->game_in_progress = true;
+            ++f->game_number;
+        }
+        const auto [move, winner] = game.ai_move();
+        ASSERT_TRUE(move);
+        EXPECT_TRUE(*move == 1 || *move == 2) << *move;
+        played.push_back(*move);
+    }
+    EXPECT_NE(std::count(played.begin(), played.end(), 1), 0);
+    EXPECT_NE(std::count(played.begin(), played.end(), 2), 0);
+    const auto stored = TolvaneGame::_kb->get(20, {14});
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->best_moves(), std::vector<int>{2});
+}
+
 }  // namespace
 }  // namespace tolvane

@@ -90,6 +90,10 @@ public:
     void open_export_dialog() override { calls.push_back("export"); }
     void remove_board() override { calls.push_back("remove board"); }
     void close_history() override { calls.push_back("close history"); }
+    void game_ended(int grid, int level, bool human_won) override {
+        calls.push_back("ended " + std::to_string(grid) + " " + std::to_string(level) +
+                        (human_won ? " won" : " lost"));
+    }
 
     std::size_t count(const std::string& call) const {
         return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));
@@ -376,10 +380,13 @@ TEST_F(TurnFlowTest, ResignationAsksTwiceAndCountsForTheComputer) {
     };
     for (const Case& c :
          {Case{{false}, false, {}},
-          Case{{true, false}, true, {"position", "ask " + T("defeat.title"), "close history"}},
+          Case{{true, false},
+               true,
+               {"position", "ended 20 4 lost", "ask " + T("defeat.title"), "close history"}},
           Case{{true, true},
                true,
-               {"position", "ask " + T("defeat.title"), "export", "close history"}}}) {
+               {"position", "ended 20 4 lost", "ask " + T("defeat.title"), "export",
+                "close history"}}}) {
         SCOPED_TRACE(::testing::PrintToString(c.answers));
         view = RecordingView();
         make(Player::HUMAN);
@@ -398,6 +405,127 @@ TEST_F(TurnFlowTest, ResignationAsksTwiceAndCountsForTheComputer) {
     view = RecordingView();
     flow->resign();
     EXPECT_TRUE(view.calls.empty());
+}
+
+// Taking back: the human's move and the computer's reply, again and again back to the
+// human's start, never on the computer's turn; a game that is over keeps its moves.
+TEST_F(TurnFlowTest, TakingBackUndoesTheHumansMoveAndTheReply) {
+    make(Player::HUMAN);
+    ASSERT_TRUE(flow->start_game());
+    EXPECT_FALSE(flow->take_back());  // the start: nothing to take back
+    auto play_round = [this](int human) {
+        flow->human_move(human);
+        clock.advance(AFTER_HUMAN_MOVE_DELAY_MS);
+        run_worker();
+    };
+    play_round(2);
+    play_round(fields().state->get_all_legal_moves().back());
+    play_round(fields().state->get_all_legal_moves().back());
+    ASSERT_EQ(moves_played(), 6u);
+    const std::vector<int> played = fields().state->moves();
+    for (std::size_t left : {4u, 2u, 0u}) {
+        ASSERT_TRUE(flow->take_back());
+        EXPECT_EQ(fields().state->moves(), std::vector<int>(played.begin(), played.begin() + left));
+        EXPECT_EQ(fields().state->current_player(), Player::HUMAN);
+        EXPECT_EQ(view.calls.back(), "position");
+    }
+    EXPECT_FALSE(flow->take_back());
+    EXPECT_EQ(fields().take_backs, 3);
+    EXPECT_TRUE(fields().game_in_progress);
+
+    // While the computer thinks: refused, and its answer still lands.
+    flow->human_move(4);
+    EXPECT_FALSE(flow->take_back());
+    clock.advance(AFTER_HUMAN_MOVE_DELAY_MS);
+    EXPECT_FALSE(flow->take_back());
+    run_worker_only();
+    deliver();
+    EXPECT_EQ(moves_played(), 2u);
+    EXPECT_EQ(fields().take_backs, 3);
+
+    // The computer opened: its first move stays.
+    view = RecordingView();
+    make(Player::HUMAN);
+    set_position({2}, Player::IA, Player::HUMAN);
+    EXPECT_FALSE(flow->take_back());
+    // Over: nothing to take back, the score stays.
+    set_position({2, 1}, Player::IA, Player::IA);
+    flow->computer_turn(fields().game_number);
+    run_worker();
+    ASSERT_FALSE(fields().game_in_progress);
+    EXPECT_FALSE(flow->take_back());
+    EXPECT_EQ(fields().score.ia, 1);
+}
+
+// The computer's move is applied on its worker and then shown: a take-back that comes in
+// between wins, and the answer that arrives afterwards shows nothing and ends nothing.
+TEST_F(TurnFlowTest, AnAnswerThatArrivesAfterATakeBackIsDropped) {
+    make(Player::HUMAN);
+    flow->start_game();
+    flow->human_move(2);
+    clock.advance(AFTER_HUMAN_MOVE_DELAY_MS);
+    run_worker();
+    flow->human_move(fields().state->get_all_legal_moves().back());
+    clock.advance(AFTER_HUMAN_MOVE_DELAY_MS);
+    run_worker_only();  // the reply is played; its answer waits for the window
+    ASSERT_EQ(moves_played(), 4u);
+    ASSERT_TRUE(flow->take_back());
+    const std::size_t shown = view.calls.size();
+    deliver();
+    EXPECT_EQ(view.calls.size(), shown);
+    EXPECT_EQ(moves_played(), 2u);
+    EXPECT_EQ(clock.pending(), 0u);
+    EXPECT_TRUE(fields().game_in_progress);
+}
+
+TEST_F(TurnFlowTest, HintsAreCountedOncePerPositionAndOnlyOnTheHumansTurn) {
+    make(Player::HUMAN);
+    EXPECT_FALSE(flow->hint());  // no game
+    flow->start_game();
+    ASSERT_TRUE(flow->hint());
+    const auto first = fields().hint;
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->winning);
+    EXPECT_NE(first->move, 14);  // the one losing opening
+    ASSERT_TRUE(flow->hint());
+    EXPECT_EQ(fields().hint->move, first->move);
+    EXPECT_EQ(fields().hints_used, 1);
+    flow->human_move(first->move);
+    EXPECT_FALSE(fields().hint);
+    EXPECT_FALSE(flow->hint());  // the computer's turn
+    clock.advance(AFTER_HUMAN_MOVE_DELAY_MS);
+    run_worker();
+    ASSERT_TRUE(flow->hint());
+    EXPECT_EQ(fields().hints_used, 2);
+    ASSERT_TRUE(flow->take_back());
+    EXPECT_FALSE(fields().hint);
+    // A new game starts with none.
+    view.answers = {true, false};
+    flow->resign();
+    flow->start_game();
+    EXPECT_EQ(fields().hints_used, 0);
+    EXPECT_EQ(fields().take_backs, 0);
+}
+
+// Every game that ends reaches the record once: a played-out game at its end, a resignation
+// when it is confirmed; each with the board and the level it was played at.
+TEST_F(TurnFlowTest, EveryEndedGameIsRecordedOnceWithItsBoardAndLevel) {
+    make(Player::HUMAN);
+    set_position({14, 7, 1}, Player::IA, Player::HUMAN);
+    game->locked()->level = 2;
+    flow->human_move(11);
+    clock.advance(AFTER_HUMAN_MOVE_DELAY_MS + RESULT_PAUSE_MS);
+    EXPECT_EQ(view.count("ended 20 2 won"), 1u);
+
+    view = RecordingView();
+    make(Player::HUMAN);
+    flow->start_game();
+    view.answers = {true, false};
+    flow->resign();
+    EXPECT_EQ(view.count("ended 20 4 lost"), 1u);
+    view.answers = {true, false};
+    flow->resign();  // nothing left to resign
+    EXPECT_EQ(view.count("ended 20 4 lost"), 1u);
 }
 
 }  // namespace

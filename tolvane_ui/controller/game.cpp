@@ -16,6 +16,7 @@
 #include "preferences.hpp"
 #include "knowledge_base.hpp"
 #include "locations.hpp"
+#include "review_texts.hpp"
 
 namespace tolvane {
 
@@ -93,6 +94,10 @@ bool TolvaneGame::new_game(bool force) {
     f->state = GameState({}, f->grid_size, f->first_player);
     f->game_in_progress = true;
     ++f->game_number;
+    ++f->position_number;
+    f->hints_used = 0;
+    f->take_backs = 0;
+    f->hint.reset();
     return true;
 }
 
@@ -102,6 +107,8 @@ std::pair<bool, std::optional<Player>> TolvaneGame::apply_move(GameFields& f, in
     if (!std::binary_search(legal.begin(), legal.end(), move)) return {false, std::nullopt};
     const Player next = other(f.state->current_player());
     f.state = f.state->copy_with_move(move, next);
+    ++f.position_number;
+    f.hint.reset();
     if (f.state->is_finished()) {
         const Player winner = next == Player::IA ? Player::HUMAN : Player::IA;
         f.score.increment(winner);
@@ -116,11 +123,13 @@ std::pair<bool, std::optional<Player>> TolvaneGame::play_move(int move) {
     return apply_move(*f, move);
 }
 
-void TolvaneGame::configure(int grid_size, double time_budget, const std::string& player_name) {
+void TolvaneGame::configure(int grid_size, double time_budget, const std::string& player_name,
+                            int level) {
     auto f = locked();
     f->grid_size = grid_size;
     f->time_budget = time_budget;
     f->player_name = player_name;
+    f->level = level;
 }
 
 bool TolvaneGame::is_current(std::uint64_t game_number) const {
@@ -160,9 +169,10 @@ const KnowledgeBase* TolvaneGame::knowledge() const {
     return _analyzer != nullptr ? &_analyzer->knowledge : nullptr;
 }
 
-bool TolvaneGame::still_asked(const GameFields& f, std::uint64_t game,
+bool TolvaneGame::still_asked(const GameFields& f, std::uint64_t game, std::uint64_t position,
                               const std::vector<int>& moves) {
-    return f.game_number == game && f.game_in_progress && f.state && f.state->moves() == moves &&
+    return f.game_number == game && f.position_number == position && f.game_in_progress &&
+           f.state && f.state->moves() == moves &&
            f.state->current_player() == Player::IA;
 }
 
@@ -186,6 +196,8 @@ std::pair<std::optional<int>, std::optional<Player>> TolvaneGame::ai_move(
     std::vector<int> moves;
     double budget;
     std::uint64_t game;
+    std::uint64_t position;
+    int level;
     {
         auto f = locked();
         if (!f->state || f->state->current_player() != Player::IA) return {};
@@ -194,14 +206,21 @@ std::pair<std::optional<int>, std::optional<Player>> TolvaneGame::ai_move(
         moves = f->state->moves();
         budget = f->time_budget;
         game = f->game_number;
+        position = f->position_number;
+        level = f->level;
     }
     // The wait happens outside the lock so that the window can still read and resign.
-    const std::optional<int> answer = _analyzer->request_move(grid, moves, budget);
+    std::optional<int> answer = _analyzer->request_move(grid, moves, budget);
+    // The level weakens the move played, never what the analyser stored.
+    const auto at_level = [&](int m) {
+        return level < MAX_LEVEL ? move_at_level(GameState(moves, grid, Player::IA), m, level) : m;
+    };
+    if (answer) answer = at_level(*answer);
     {
         auto f = locked();
-        // A new game, or another move, came meanwhile: this answer belongs to a position that
-        // is gone.
-        if (!still_asked(*f, game, moves)) return {};
+        // A new game, another move or a take-back came meanwhile: this answer belongs to a
+        // position that is gone.
+        if (!still_asked(*f, game, position, moves)) return {};
         if (answer) {
             const auto [accepted, winner] = apply_move(*f, *answer);
             if (accepted) return {answer, winner};
@@ -209,16 +228,55 @@ std::pair<std::optional<int>, std::optional<Player>> TolvaneGame::ai_move(
     }
     // No answer in time, or a move the rules refuse (a damaged store, say): the turn is not
     // left without a move. The engine runs outside the lock, as the analyser's does.
-    const int move = engine_move(grid, moves, budget);
+    const int move = at_level(engine_move(grid, moves, budget));
     auto f = locked();
-    if (!still_asked(*f, game, moves)) return {};
+    if (!still_asked(*f, game, position, moves)) return {};
     const auto [accepted, winner] = apply_move(*f, move);
     if (!accepted) return {};
     return {move, winner};
 }
 
+std::optional<Hint> TolvaneGame::hint() {
+    std::optional<GameState> state;
+    std::uint64_t position;
+    {
+        auto f = locked();
+        if (!f->game_in_progress || !f->state || f->state->current_player() != Player::HUMAN) {
+            return std::nullopt;
+        }
+        if (f->hint) return f->hint;
+        state = f->state;
+        position = f->position_number;
+    }
+    // Worked out outside the lock, as every engine call is.
+    const std::optional<Hint> found = hint_for(*state);
+    auto f = locked();
+    if (f->position_number != position || !found) return std::nullopt;
+    if (!f->hint) {
+        f->hint = found;
+        ++f->hints_used;
+    }
+    return f->hint;
+}
+
+bool TolvaneGame::take_back() {
+    auto f = locked();
+    if (!f->game_in_progress || !f->state || f->state->current_player() != Player::HUMAN) {
+        return false;
+    }
+    std::vector<int> moves = f->state->moves();
+    // On the human's turn the last move is the computer's; before it comes the human's own.
+    if (moves.size() < 2) return false;
+    moves.resize(moves.size() - 2);
+    f->state = GameState(std::move(moves), f->state->max_n(), Player::HUMAN);
+    ++f->position_number;
+    ++f->take_backs;
+    f->hint.reset();
+    return true;
+}
+
 ExportResult TolvaneGame::write_export(const std::filesystem::path& path,
-                                       const std::string& player_name) {
+                                       const std::string& player_name, bool with_review) {
     try {
         // Only a regular file is replaced. Opening a named pipe would wait for a reader for
         // ever, and a link would be replaced by a file rather than followed.
@@ -244,12 +302,22 @@ ExportResult TolvaneGame::write_export(const std::filesystem::path& path,
             << "Démarrée par: " << side_name(f.first_player) << "\n"
             << "Joueur: " << human << "\n"
             << "Date: " << local_date_time() << "\n"
-            << "Coups: " << moves.size() << "\n"
-            << "\n";
+            << "Coups: " << moves.size() << "\n";
+        // Named only when they differ from the defaults, so a plain game's file stays as it was.
+        if (f.level != DEFAULT_LEVEL) out << "Niveau: " << f.level << "\n";
+        if (f.hints_used > 0) out << "Indices: " << f.hints_used << "\n";
+        if (f.take_backs > 0) out << "Coups repris: " << f.take_backs << "\n";
+        out << "\n";
         Player side = f.first_player;
         for (std::size_t i = 0; i < moves.size(); ++i) {
             out << (i + 1) << ". " << side_name(side) << ": " << moves[i] << "\n";
             side = other(side);
+        }
+        if (with_review && f.state) {
+            out << "\n" << one_line(T("review.title")) << "\n"
+                << review_text(f.state->max_n(), moves, f.first_player, reviewed_loser(f), human,
+                               computer)
+                << "\n";
         }
         // Written beside the chosen name and renamed over it: a full disk or a crash leaves the
         // former file whole. The user's folder may hold a file named like a fixed temporary,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analyzer.hpp"
+#include "review.hpp"
 #include "rules.hpp"
 
 namespace tolvane {
@@ -37,6 +38,16 @@ struct GameFields {
     bool game_in_progress = false;
     // Rises with every new game; answers and timers carry it so they never act on a later game.
     std::uint64_t game_number = 0;
+    // Rises with every move played and every move taken back: an answer or a hint made for
+    // one position is never used on another, even one with the same moves.
+    std::uint64_t position_number = 0;
+    // The computer's level (1..4): of the current game while one runs, of the next otherwise.
+    int level = DEFAULT_LEVEL;
+    // Of the current (or last) game.
+    int hints_used = 0;
+    int take_backs = 0;
+    // The hint shown for the current position, until a move is played.
+    std::optional<Hint> hint;
 };
 
 // How an export ended.
@@ -82,7 +93,8 @@ public:
     std::pair<std::optional<int>, std::optional<Player>> ai_move(
         std::optional<std::uint64_t> game_number = std::nullopt);
     // The settings of the next game; the running one keeps its own.
-    void configure(int grid_size, double time_budget, const std::string& player_name);
+    void configure(int grid_size, double time_budget, const std::string& player_name,
+                   int level = DEFAULT_LEVEL);
     // Whether game `game_number` is the current one, and still being played.
     bool is_current(std::uint64_t game_number) const;
     bool is_running(std::uint64_t game_number) const;
@@ -97,11 +109,22 @@ public:
     // The process-wide store, none before a controller made it.
     const KnowledgeBase* knowledge() const;
 
-    bool export_game(const std::filesystem::path& path, const std::string& player_name) {
-        return write_export(path, player_name) == ExportResult::WRITTEN;
+    // The file names the level, the hints and the take-backs when they are not the defaults
+    // (level 4, none, none); with `with_review`, the review of the game follows the moves.
+    bool export_game(const std::filesystem::path& path, const std::string& player_name,
+                     bool with_review = false) {
+        return write_export(path, player_name, with_review) == ExportResult::WRITTEN;
     }
     // The same, telling why it failed.
-    ExportResult write_export(const std::filesystem::path& path, const std::string& player_name);
+    ExportResult write_export(const std::filesystem::path& path, const std::string& player_name,
+                              bool with_review = false);
+
+    // On the human's turn: a move to play (a winning one when there is one), the same one
+    // until a move is played, counted once in the game's hints. None on any other turn.
+    std::optional<Hint> hint();
+    // On the human's turn: takes back the human's last move and the computer's reply. False
+    // when there is none (the start of the game for the human) or it is not the human's turn.
+    bool take_back();
 
     // Process-wide, created by the first controller on user_data_path("knowledge"), never
     // destroyed.
@@ -114,8 +137,10 @@ public:
 private:
     // play_move on fields already locked.
     static std::pair<bool, std::optional<Player>> apply_move(GameFields& f, int move);
-    // Whether the fields still hold game `game` at `moves`, with the computer to move.
-    static bool still_asked(const GameFields& f, std::uint64_t game, const std::vector<int>& moves);
+    // Whether the fields still hold game `game` at position `position` (`moves`), with the
+    // computer to move.
+    static bool still_asked(const GameFields& f, std::uint64_t game, std::uint64_t position,
+                            const std::vector<int>& moves);
     // The engine's move for a position, or a legal move of the rules when the engine fails.
     static int engine_move(int grid, const std::vector<int>& moves, double budget);
 

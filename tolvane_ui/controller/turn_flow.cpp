@@ -63,9 +63,13 @@ void TurnFlow::computer_turn(std::uint64_t game_number) {
     view_.show_computer_thinking();
     if (!is_running(game_number)) return;
 
+    // The computer's move, once applied, makes the next position: its answer is shown only
+    // on that one.
+    const std::uint64_t answered_position = game_->locked()->position_number + 1;
     std::weak_ptr<int> token = alive_;
-    auto done = [this, token, game_number](std::optional<int> move, std::optional<Player> winner) {
-        if (token.lock()) computer_answered(move, winner, game_number);
+    auto done = [this, token, game_number, answered_position](std::optional<int> move,
+                                                              std::optional<Player> winner) {
+        if (token.lock()) computer_answered(move, winner, game_number, answered_position);
     };
     drivers_.start_worker([game = game_, post = drivers_.post, done = std::move(done),
                            game_number]() mutable {
@@ -86,10 +90,12 @@ void TurnFlow::compute_in_background(
 }
 
 void TurnFlow::computer_answered(std::optional<int> move, std::optional<Player> winner,
-                                 std::uint64_t game_number) {
+                                 std::uint64_t game_number, std::uint64_t position_number) {
     // An answer for an earlier game is never shown on a later one.
     if (!is_current(game_number)) return;
     if (!move) return;
+    // Taken back before this answer was handled: the position it made is gone.
+    if (game_->locked()->position_number != position_number) return;
     view_.show_position();
     if (winner) {
         const Player w = *winner;
@@ -99,6 +105,10 @@ void TurnFlow::computer_answered(std::optional<int> move, std::optional<Player> 
 
 void TurnFlow::game_over(std::optional<Player> winner, std::uint64_t game_number) {
     if (!game_->end_game(game_number)) return;  // a new game has started meanwhile
+    {
+        const GameFields g = game_->snapshot();
+        view_.game_ended(g.state ? g.state->max_n() : g.grid_size, g.level, winner == Player::HUMAN);
+    }
     const bool human_won = winner == Player::HUMAN;
     const std::string title = human_won ? T("victory.title") : T("defeat.title");
     const std::string message = human_won ? T("victory.message") : T("defeat.message");
@@ -131,11 +141,28 @@ void TurnFlow::resign() {
     const bool counted = game_->resign(n);
     view_.show_position();
     if (!counted) return;
+    {
+        const GameFields g = game_->snapshot();
+        view_.game_ended(g.state ? g.state->max_n() : g.grid_size, g.level, false);
+    }
     if (view_.ask_yes_no(T("defeat.title"),
                          T("defeat.message") + "\n\n" + T("export.prompt_message"))) {
         view_.open_export_dialog();
     }
     view_.close_history();
+}
+
+bool TurnFlow::take_back() {
+    // The controller refuses while the computer is to move, that is while it thinks.
+    if (!game_->take_back()) return false;
+    view_.show_position();
+    return true;
+}
+
+bool TurnFlow::hint() {
+    if (!game_->hint()) return false;
+    view_.show_position();
+    return true;
 }
 
 }  // namespace tolvane

@@ -36,6 +36,8 @@ public:
     // After the result of a finished game has been answered: the board goes.
     virtual void remove_board() = 0;
     virtual void close_history() = 0;
+    // A game has ended (played out or resigned): `human_won`, on its board at its level.
+    virtual void game_ended(int /*grid_size*/, int /*level*/, bool /*human_won*/) {}
 };
 
 // Time and threads of the flow.
@@ -64,6 +66,12 @@ public:
     void computer_turn(std::uint64_t game_number);
     // The resign button: asks, counts the game for the computer, offers the export.
     void resign();
+    // The hint button: lights a move up on the human's turn. False when there is none to show.
+    bool hint();
+    // The take-back button: the human's last move and the computer's reply, on the human's
+    // turn (never while the computer thinks). False when nothing was taken back. An answer of
+    // the computer still on its way to the window is then dropped: its position is gone.
+    bool take_back();
 
 private:
     // The worker's body: asks for the computer's move of game `game_number`, unless that game
@@ -73,7 +81,7 @@ private:
         const std::function<void(std::function<void()>)>& post,
         std::function<void(std::optional<int>, std::optional<Player>)> done);
     void computer_answered(std::optional<int> move, std::optional<Player> winner,
-                           std::uint64_t game_number);
+                           std::uint64_t game_number, std::uint64_t position_number);
     void game_over(std::optional<Player> winner, std::uint64_t game_number);
     void show_result(const std::string& title, const std::string& message,
                      std::uint64_t game_number);

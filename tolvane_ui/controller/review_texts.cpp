@@ -1,0 +1,99 @@
+#include "review_texts.hpp"
+
+#include "i18n.hpp"
+
+namespace tolvane {
+
+namespace {
+
+// `text` with every "{name}" replaced by `value`.
+std::string fill(std::string text, const std::string& name, const std::string& value) {
+    const std::string slot = "{" + name + "}";
+    for (std::size_t at = text.find(slot); at != std::string::npos;
+         at = text.find(slot, at + value.size())) {
+        text.replace(at, slot.size(), value);
+    }
+    return text;
+}
+
+Player side_of(std::size_t index, Player first_player) {
+    const bool first = index % 2 == 0;
+    if (first) return first_player;
+    return first_player == Player::HUMAN ? Player::IA : Player::HUMAN;
+}
+
+// How many of a thing, with the singular or plural text.
+std::string count_text(int n, const char* one, const char* many) {
+    return fill(T(n == 1 ? one : many), "n", std::to_string(n));
+}
+
+}  // namespace
+
+Player reviewed_loser(const GameFields& g) {
+    if (!g.state) return Player::HUMAN;
+    if (g.state->is_finished()) return g.state->current_player();
+    if (!g.game_in_progress) return Player::HUMAN;  // resigned
+    const int side = losing_side(g.state->max_n(), g.state->moves());
+    return side == 0 ? g.first_player
+                     : (g.first_player == Player::HUMAN ? Player::IA : Player::HUMAN);
+}
+
+std::string moves_list_text(const std::vector<int>& moves) {
+    std::string text;
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        if (i > 0) text += i + 1 == moves.size() ? " " + T("review.or") + " " : ", ";
+        text += std::to_string(moves[i]);
+    }
+    return text;
+}
+
+std::string first_mistake_sentence(const GameReview& review, Player first_player, Player loser) {
+    const std::size_t side = loser == first_player ? 0 : 1;
+    const bool human = loser == Player::HUMAN;
+    const auto& first = review.first_mistakes[side];
+    if (!first) return T(human ? "review.no_chance_you" : "review.no_chance_ai");
+    const MoveReview& m = review.moves[*first];
+    std::string text = T(human ? "review.mistake_you" : "review.mistake_ai");
+    text = fill(text, "n", std::to_string(*first + 1));
+    text = fill(text, "move", std::to_string(m.move));
+    return fill(text, "winning", moves_list_text(m.winning));
+}
+
+std::string review_move_line(std::size_t index, const MoveReview& move, const std::string& side) {
+    std::string line = std::to_string(index + 1) + ". " + side + ": " + std::to_string(move.move);
+    switch (move.mark) {
+        case ReviewMark::kept:
+            return line + "   \u2713 " + T("review.kept");
+        case ReviewMark::gave_away:
+            return line + "   \u2717 " + T("review.gave_away") + " (" +
+                   fill(T("review.would_have_won"), "moves", moves_list_text(move.winning)) + ")";
+        case ReviewMark::lost:
+            break;
+    }
+    return line + "   \u00b7 " + T("review.lost");
+}
+
+std::string review_text(int grid, const std::vector<int>& moves, Player first_player,
+                        Player loser, const std::string& human, const std::string& computer) {
+    const GameReview review = review_game(grid, moves);
+    std::string text = first_mistake_sentence(review, first_player, loser) + "\n";
+    for (std::size_t i = 0; i < review.moves.size(); ++i) {
+        const std::string& side = side_of(i, first_player) == Player::HUMAN ? human : computer;
+        text += "\n" + review_move_line(i, review.moves[i], side);
+    }
+    return text;
+}
+
+std::string game_extras_text(int level, int hints_used, int take_backs) {
+    std::vector<std::string> parts;
+    if (level != DEFAULT_LEVEL) parts.push_back(fill(T("extras.level"), "n", std::to_string(level)));
+    if (hints_used > 0) parts.push_back(count_text(hints_used, "extras.hint", "extras.hints"));
+    if (take_backs > 0) {
+        parts.push_back(count_text(take_backs, "extras.take_back", "extras.take_backs"));
+    }
+    std::string text;
+    for (const std::string& p : parts) text += (text.empty() ? "" : " \u00b7 ") + p;
+    return text;
+}
+
+}  // namespace tolvane

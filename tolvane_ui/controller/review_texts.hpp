@@ -1,0 +1,37 @@
+#pragma once
+
+// The review of a game and what a game did differently from the defaults (level, hints,
+// take-backs), as texts in the current language. No Tk here: the review window, the history
+// and the export use them.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "game.hpp"
+#include "review.hpp"
+
+namespace tolvane {
+
+// Who lost the game held by `g`, or is losing it: the side without a move in a finished game,
+// the human after a resignation, and in a running game the side that loses with perfect play.
+Player reviewed_loser(const GameFields& g);
+
+// "22", "22 or 26", "2, 4 or 6".
+std::string moves_list_text(const std::vector<int>& moves);
+
+// The sentence at the top of the review: where `loser` first gave a won position away, with
+// the moves that would have won; or that it never had one.
+std::string first_mistake_sentence(const GameReview& review, Player first_player, Player loser);
+
+// "5. You: 6   ✗ gave away a won position (22 or 26 would have won)".
+std::string review_move_line(std::size_t index, const MoveReview& move, const std::string& side);
+
+// The sentence, an empty line, then a line a move; the sides named `human` and `computer`.
+std::string review_text(int grid, const std::vector<int>& moves, Player first_player,
+                        Player loser, const std::string& human, const std::string& computer);
+
+// "Level 2 · 1 hint · 2 take-backs": what differs from the defaults; empty when nothing does.
+std::string game_extras_text(int level, int hints_used, int take_backs);
+
+}  // namespace tolvane
