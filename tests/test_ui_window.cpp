@@ -53,9 +53,9 @@ TEST_F(MainWindow, WidgetTreeAndMenu) {
 
     const std::string menu = tk->call({".", "cget", "-menu"});
     EXPECT_EQ(menu, ui->menu_bar);
-    EXPECT_EQ(tk->call({menu, "index", "end"}), "2");
-    const char* keys[] = {"menu.help", "menu.ai_stats", "menu.quit"};
-    for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(tk->call({menu, "index", "end"}), "3");
+    const char* keys[] = {"menu.help", "menu.ai_stats", "menu.quit", "menu.record"};
+    for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(tk->call({menu, "type", i}), "command");
         EXPECT_EQ(tk->call({menu, "entrycget", i, "-label"}), T(keys[i]));
     }
@@ -193,8 +193,10 @@ TEST_F(MainWindow, TenPointZeroAfterOneGame) {
     EXPECT_EQ(saved["last_grid"].dump(), "20");
     std::vector<std::string> keys;
     for (const auto& [k, v] : saved.items()) keys.push_back(k);
+    // The level comes after the four settings it joined.
     EXPECT_EQ(keys, (std::vector<std::string>{"language", "player_name", "last_grid",
-                                              "last_time_budget"}));
+                                              "last_time_budget", "level"}));
+    EXPECT_EQ(saved["level"], 4);
 
     restart();
     EXPECT_EQ(var(ui->time_budget_var), "10.0s");
@@ -680,8 +682,9 @@ TEST_F(MainWindow, ShortcutsFollowTheLanguage) {
         const std::string menu = ui->menu_bar;
         const char* keys[][2] = {{"menu.help", "shortcut.help"},
                                  {"menu.ai_stats", "shortcut.ai_stats"},
-                                 {"menu.quit", "shortcut.quit"}};
-        for (int i = 0; i < 3; ++i) {
+                                 {"menu.quit", "shortcut.quit"},
+                                 {"menu.record", "shortcut.record"}};
+        for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(tk->call({menu, "entrycget", i, "-underline"}),
                       std::to_string(underline_index(T(keys[i][0]), T(keys[i][1]))));
         }

@@ -118,7 +118,9 @@ void BoardView::show(const GameFields& g, bool beginner) {
             s = style("Played");
             on = false;
         } else if (human_to_move && std::binary_search(available.begin(), available.end(), k)) {
-            s = style(beginner ? "Playable" : "Number");
+            // The hint stands out in every mode, until the human plays.
+            const bool hinted = g.hint && g.hint->move == k;
+            s = style(hinted ? "Hint" : beginner ? "Playable" : "Number");
         } else {
             s = style("Number");
             on = !beginner;

@@ -10,6 +10,7 @@
 
 #include "i18n.hpp"
 #include "locations.hpp"
+#include "player_record.hpp"
 #include "styles.hpp"
 
 namespace tolvane {
@@ -42,6 +43,17 @@ constexpr double MIN_TIME_BUDGET = 0.1;
 constexpr double MAX_TIME_BUDGET = 3600.0;
 // A longer stored name is cut: it reaches the entry, the titles and the export file.
 constexpr std::size_t MAX_PLAYER_NAME_BYTES = 256;
+
+// The texts of the level box, level 1 first.
+std::vector<std::string> level_names() {
+    std::vector<std::string> names;
+    for (int level = MIN_LEVEL; level <= MAX_LEVEL; ++level) {
+        names.push_back(line_text(T(("level." + std::to_string(level)).c_str())));
+    }
+    return names;
+}
+
+std::string level_name(int level) { return level_names()[level - MIN_LEVEL]; }
 
 bool usable_time_budget(const Preferences& value) {
     if (!value.is_number() || value.is_boolean()) return false;
@@ -112,6 +124,15 @@ TolvaneUI::TolvaneUI(TkApp& tk, std::function<void(TurnDrivers&)> wrap_turn_driv
     root.set_var(grid_size_var, std::to_string(grid));
     root.set_var(time_budget_var, time_text);
     root.set_var(beginner_mode_var, "0");
+    // A file from before levels existed plays at the top level, as the game always did.
+    const Preferences& stored_level = stored("level");
+    const int level = stored_level.is_number_integer() &&
+                              stored_level.get<long long>() >= MIN_LEVEL &&
+                              stored_level.get<long long>() <= MAX_LEVEL
+                          ? stored_level.get<int>()
+                          : DEFAULT_LEVEL;
+    level_choice_ = level;
+    root.set_var(level_var, level_name(level));
 
     game = std::make_shared<TolvaneGame>(grid, time_budget, player_name);
     root.set_dialog_language(i18n().current_lang);
@@ -221,6 +242,7 @@ void TolvaneUI::_create_menu() {
     entry("menu.help", "shortcut.help", [this] { _show_help(); });
     entry("menu.ai_stats", "shortcut.ai_stats", [this] { _show_ai_stats(); });
     entry("menu.quit", "shortcut.quit", [this] { quit(); });
+    entry("menu.record", "shortcut.record", [this] { _show_record(); });
     root.call({".", "configure", "-menu", name});
     if (!menu_bar.empty() && root.window_exists(menu_bar)) root.call({"destroy", menu_bar});
     menu_bar = name;
@@ -290,6 +312,18 @@ void TolvaneUI::_create_widgets() {
                    root.show_info(T("config.beginner"), T("config.beginner_tooltip"));
                })})});
 
+    row("level");
+    title_label(level_label, "config.level");
+    combo(level_combo, level_var, level_names());
+    root.call({"bind", level_combo, "<<ComboboxSelected>>",
+               Word::list({root.command(level_combo, [this] {
+                   const std::vector<std::string> names = level_names();
+                   const auto it = std::find(names.begin(), names.end(), root.get_var(level_var));
+                   if (it != names.end()) {
+                       level_choice_ = MIN_LEVEL + static_cast<int>(it - names.begin());
+                   }
+               })})});
+
     root.call({"ttk::frame", actions_frame, "-style", "Game.TFrame"});
     root.call({"pack", actions_frame, "-fill", "x", "-pady", pad(0, 15)});
     root.call({"ttk::button", new_game_button, "-text", T_line("button.new_game")});
@@ -302,7 +336,17 @@ void TolvaneUI::_create_widgets() {
                "disabled", "-width", 18});
     root.call({history_button, "configure", "-command",
                Word::list({root.command(history_button, [this] { _open_history(); })})});
-    for (const std::string& b : {new_game_button, resign_button, history_button}) pack_left(b);
+    auto action = [this](const std::string& path, const char* key, std::function<void()> fn) {
+        root.call({"ttk::button", path, "-text", T_line(key), "-state", "disabled"});
+        root.call({path, "configure", "-command", Word::list({root.command(path, std::move(fn))})});
+    };
+    action(hint_button, "button.hint", [this] { _hint(); });
+    action(take_back_button, "button.take_back", [this] { _take_back(); });
+    action(review_button, "button.review", [this] { _open_review(); });
+    for (const std::string& b : {new_game_button, resign_button, history_button, hint_button,
+                                 take_back_button, review_button}) {
+        pack_left(b);
+    }
 
     root.call(
         {"ttk::label", info_label, "-text", "", "-style", "Title.TLabel", "-justify", "center"});
@@ -340,6 +384,13 @@ void TolvaneUI::_refresh_ui() {
     root.call({new_game_button, "configure", "-text", T_line("button.new_game")});
     root.call({resign_button, "configure", "-text", T_line("button.resign")});
     root.call({history_button, "configure", "-text", T_line("button.history")});
+    root.call({level_label, "configure", "-text", T_line("config.level")});
+    const int level = level_from_box();
+    root.call({level_combo, "configure", "-values", Word(level_names())});
+    root.set_var(level_var, level_name(level));
+    root.call({hint_button, "configure", "-text", T_line("button.hint")});
+    root.call({take_back_button, "configure", "-text", T_line("button.take_back")});
+    root.call({review_button, "configure", "-text", T_line("button.review")});
     _create_menu();
     _apply_shortcuts();
     _update_display();
@@ -356,6 +407,7 @@ void TolvaneUI::_save_preferences() {
     record["player_name"] = root.get_var(player_name_var);
     record["last_grid"] = grid_size_from_box();
     record["last_time_budget"] = time_budget;
+    record["level"] = level_from_box();
     PreferencesManager::save(record);
 }
 
@@ -413,6 +465,7 @@ void TolvaneUI::_update_display() {
     // 2. Turn line.
     std::string turn;
     if (in_progress) turn = human_to_move ? T_line("game.your_turn") : T_line("game.ai_thinking");
+    if (human_to_move && g.hint && !g.hint->winning) turn = T_line("hint.all_lose");
     if (!human_to_move) typed_number.clear();
     root.call({turn_label, "configure", "-text", turn_line_text(turn)});
 
@@ -429,6 +482,9 @@ void TolvaneUI::_update_display() {
     root.call({history_button, "configure", "-text",
                T_line("button.history") + " (" + std::to_string(move_count) + ")"});
     enable(history_button, move_count > 0);
+    enable(hint_button, human_to_move);
+    enable(take_back_button, human_to_move && move_count >= 2);
+    enable(review_button, move_count > 0);
 
     // 6. Settings panel.
     if (in_progress) {
@@ -461,13 +517,24 @@ void TolvaneUI::_start_new_game() {
     const double time_budget =
         parse_time_budget(root.get_var(time_budget_var)).value_or(DEFAULT_TIME_BUDGET);
     const int grid_size = grid_size_from_box();
-    game->configure(grid_size, time_budget, root.get_var(player_name_var));
+    game->configure(grid_size, time_budget, root.get_var(player_name_var), level_from_box());
     if (static_cast<int>(board.buttons.size()) != grid_size) _create_game_grid();
     board.reset(grid_size);
     turns->start_game();
 }
 
 void TolvaneUI::_resign_game() { turns->resign(); }
+
+int TolvaneUI::level_from_box() { return level_choice_; }
+
+void TolvaneUI::_hint() { turns->hint(); }
+
+void TolvaneUI::_take_back() { turns->take_back(); }
+
+void TolvaneUI::game_ended(int grid_size, int level, bool human_won) {
+    // Not saved is not worth a message: the game itself is over and counted in the score.
+    record_game(RECORD_FILE(), grid_size, level, human_won);
+}
 
 void TolvaneUI::stop_and_save() {
     // A second signal, or a close request while the first is handled, changes nothing: the

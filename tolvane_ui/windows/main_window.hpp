@@ -56,6 +56,7 @@ public:
     const std::string grid_size_var = "::tolvane::grid_size_var";
     const std::string time_budget_var = "::tolvane::time_budget_var";
     const std::string beginner_mode_var = "::tolvane::beginner_mode_var";
+    const std::string level_var = "::tolvane::level_var";
 
     // Widget paths.
     const std::string main_frame = ".main";
@@ -78,6 +79,11 @@ public:
     const std::string new_game_button = ".main.actions.new_game";
     const std::string resign_button = ".main.actions.resign";
     const std::string history_button = ".main.actions.history";
+    const std::string level_label = ".main.config.level.label";
+    const std::string level_combo = ".main.config.level.combo";
+    const std::string hint_button = ".main.actions.hint";
+    const std::string take_back_button = ".main.actions.take_back";
+    const std::string review_button = ".main.actions.review";
     std::string menu_bar;  // rebuilt at every language change
 
     BoardView board;
@@ -118,6 +124,14 @@ public:
     void _export_game_dialog() { side_windows->open_export_dialog(); }
     void _show_ai_stats() { side_windows->show_stats(); }
     void _show_help() { side_windows->show_help(); }
+    void _open_review() { side_windows->open_review(); }
+    void _show_record() { side_windows->show_record(); }
+
+    // Level, hint and take-back.
+    // The level chosen in the settings panel.
+    int level_from_box();
+    void _hint();
+    void _take_back();
 
     // Screen and keyboard (main_window_keys.cpp).
     // Keeps the whole window inside the work area, shrinking the board's buttons when even
@@ -150,6 +164,7 @@ private:
     void open_export_dialog() override { side_windows->open_export_dialog(); }
     void remove_board() override;
     void close_history() override { side_windows->close_history(); }
+    void game_ended(int grid_size, int level, bool human_won) override;
     // What the side windows ask of it.
     TkApp& tk() override { return root; }
     std::string player_name() override;
@@ -167,6 +182,7 @@ private:
     std::string language_code_for(const std::string& display_name);
 
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    int level_choice_ = DEFAULT_LEVEL;  // the level box's choice, whatever the language
     int menu_serial_ = 0;
     std::string typed_timer_;
     std::vector<std::string> shortcut_sequences_;  // Alt bindings of the current language

@@ -156,7 +156,10 @@ void TolvaneUI::_apply_shortcuts() {
     static const Shortcut shortcuts[] = {
         {"shortcut.new_game", "button.new_game", &TolvaneUI::new_game_button},
         {"shortcut.resign", "button.resign", &TolvaneUI::resign_button},
-        {"shortcut.history", "button.history", &TolvaneUI::history_button}};
+        {"shortcut.history", "button.history", &TolvaneUI::history_button},
+        {"shortcut.hint", "button.hint", &TolvaneUI::hint_button},
+        {"shortcut.take_back", "button.take_back", &TolvaneUI::take_back_button},
+        {"shortcut.review", "button.review", &TolvaneUI::review_button}};
     for (const std::string& sequence : shortcut_sequences_) root.call({"bind", ".", sequence, ""});
     shortcut_sequences_.clear();
     for (const Shortcut& s : shortcuts) {

@@ -8,6 +8,7 @@
 
 #include "i18n.hpp"
 #include "preferences.hpp"
+#include "review_texts.hpp"
 #include "styles.hpp"
 #include "tk_layer.hpp"
 
@@ -51,12 +52,17 @@ std::string history_title(std::size_t move_count) {
 }
 
 std::string history_copy_text(int grid_size, double time_budget, Player first_player,
-                              const std::vector<int>& moves) {
+                              const std::vector<int>& moves, int level, int hints_used,
+                              int take_backs) {
     const std::string you = T("game.you");
     const std::string ai = T("game.ai");
     std::string text = "Partie Tolvane-U (grille 1-" + std::to_string(grid_size) + ", temps " +
                        number_text(time_budget) + "s)\n";
     text += "D\u00e9marr\u00e9e par : " + (first_player == Player::HUMAN ? you : ai) + "\n";
+    // Named only when they differ from the defaults, so a plain game copies as it always did.
+    if (level != DEFAULT_LEVEL) text += "Niveau : " + std::to_string(level) + "\n";
+    if (hints_used > 0) text += "Indices : " + std::to_string(hints_used) + "\n";
+    if (take_backs > 0) text += "Coups repris : " + std::to_string(take_backs) + "\n";
     for (std::size_t i = 0; i < moves.size(); ++i) {
         text += "\n" + std::to_string(i + 1) + ". " +
                 (played_by_human(i, first_player) ? you : ai) + ": " + std::to_string(moves[i]);
@@ -151,7 +157,8 @@ HistoryWindow::HistoryWindow(SideWindows& side, std::shared_ptr<TolvaneGame> g)
     };
     for (const ButtonSpec& b : {ButtonSpec{"copy", "button.copy", &HistoryWindow::copy_history},
                                 ButtonSpec{"export", "button.export", &HistoryWindow::export_game},
-                                ButtonSpec{"close", "button.close", &HistoryWindow::on_close}}) {
+                                ButtonSpec{"close", "button.close", &HistoryWindow::on_close},
+                                ButtonSpec{"review", "button.review", &HistoryWindow::review}}) {
         const std::string path = buttons + "." + b.name;
         tk.call({"ttk::button", path, "-text", T_line(b.key)});
         tk.call({path, "configure", "-command", Word::list({tk.command(path, guarded(b.action))})});
@@ -165,18 +172,20 @@ void HistoryWindow::update_history() {
     std::vector<int> moves;
     Player first = Player::HUMAN;
     int grid_size = 0;
+    std::string extras;
     {
         auto f = game->locked();
         if (f->state) moves = f->state->moves();
         first = f->first_player;
         grid_size = f->grid_size;
+        extras = game_extras_text(f->level, f->hints_used, f->take_backs);
     }
     TkApp& tk = side_->tk();
-    if (moves.empty()) {
-        tk.call({history_text, "configure", "-text", T_line("history.no_moves")});
-    } else {
-        tk.call({history_text, "configure", "-text", history_moves_text(moves, first, grid_size)});
-    }
+    std::string text = moves.empty() ? T_line("history.no_moves")
+                                     : history_moves_text(moves, first, grid_size);
+    // A game played at another level, with hints or take-backs, says so below its moves.
+    if (!extras.empty()) text += "\n\n" + line_text(extras);
+    tk.call({history_text, "configure", "-text", text});
     tk.call({"wm", "title", window, history_title(moves.size())});
 }
 
@@ -185,7 +194,8 @@ void HistoryWindow::copy_history() {
     {
         auto f = game->locked();
         if (!f->state) return;
-        text = history_copy_text(f->grid_size, f->time_budget, f->first_player, f->state->moves());
+        text = history_copy_text(f->grid_size, f->time_budget, f->first_player, f->state->moves(),
+                                 f->level, f->hints_used, f->take_backs);
     }
     // The message box below runs a nested event loop in which this object may be dropped;
     // from here on only locals are used.
@@ -205,6 +215,8 @@ void HistoryWindow::export_game() {
     tk.try_call({"focus", "-force", window});
     side_->open_export_dialog();
 }
+
+void HistoryWindow::review() { side_->open_review(); }
 
 void HistoryWindow::on_close() {
     side_->tk().try_call({"destroy", window});

@@ -46,6 +46,7 @@ public:
     void update_history();
     void copy_history();
     void export_game();
+    void review();
     void on_close();
 
 private:
@@ -70,6 +71,10 @@ public:
     void close_history();
     void open_export_dialog();
     void show_stats();
+    // The review of the current (or last) game, in a window of its own.
+    void open_review();
+    // The player's record by board and level.
+    void show_record();
     // The help page of the current language (show_help below).
     void show_help();
 
@@ -88,6 +93,8 @@ private:
     int history_windows_ = 0;
     int export_dialogs_ = 0;
     int stats_windows_ = 0;
+    int review_windows_ = 0;
+    int record_windows_ = 0;
     // Export dialogs still open, oldest first. Two can be open at once (the end of a game offers
     // the export while one is up); when the newer closes, the older takes the grab back.
     std::shared_ptr<std::vector<std::string>> open_export_dialogs_ =
@@ -103,9 +110,11 @@ std::string history_moves_text(const std::vector<int>& moves, Player first_playe
                                int grid_size = 0);
 // "{button.history} (5 {history.moves})", or "{button.history} (0)" for no moves.
 std::string history_title(std::size_t move_count);
-// The plain-text game put on the clipboard.
+// The plain-text game put on the clipboard; the level, the hints and the take-backs are named
+// when they are not the defaults.
 std::string history_copy_text(int grid_size, double time_budget, Player first_player,
-                              const std::vector<int>& moves);
+                              const std::vector<int>& moves, int level = DEFAULT_LEVEL,
+                              int hints_used = 0, int take_backs = 0);
 
 // --- Export dialog ---
 

@@ -20,6 +20,7 @@ struct ExportDialog {
     std::shared_ptr<TolvaneGame> game;
     std::string window;
     std::string name_var;  // Tcl variable of the name field
+    std::string review_var;  // Tcl variable of the review check box
     std::shared_ptr<std::vector<std::string>> open_dialogs;
     bool busy = false;  // inside the save-file dialog or a message box
     bool closed = false;
@@ -29,6 +30,7 @@ struct ExportDialog {
         closed = true;
         tk->try_call({"destroy", window});
         tk->try_call({"unset", "-nocomplain", name_var});
+        tk->try_call({"unset", "-nocomplain", review_var});
         std::erase(*open_dialogs, window);
         // An older dialog still open stays modal.
         if (!open_dialogs->empty()) tk->try_call({"grab", "set", open_dialogs->back()});
@@ -48,7 +50,8 @@ struct ExportDialog {
             return;
         }
         // The chosen text is a file name and nothing else.
-        switch (game->write_export(std::filesystem::path(chosen), name)) {
+        const bool with_review = tk->get_var(review_var) == "1";
+        switch (game->write_export(std::filesystem::path(chosen), name, with_review)) {
             case ExportResult::WRITTEN:
                 tk->show_info(T("export.success_title"), T("export.success"), window);
                 close();
@@ -115,6 +118,7 @@ void SideWindows::open_export_dialog() {
     const int serial = ++export_dialogs_;
     dialog->window = ".export" + std::to_string(serial);
     dialog->name_var = "::tolvane::export_name" + std::to_string(serial);
+    dialog->review_var = "::tolvane::export_review" + std::to_string(serial);
     dialog->open_dialogs = open_export_dialogs_;
     open_export_dialogs_->push_back(dialog->window);
 
@@ -127,10 +131,12 @@ void SideWindows::open_export_dialog() {
     const std::string ok = buttons + ".export";
 
     root.set_var(dialog->name_var, host_.player_name());
+    root.set_var(dialog->review_var, "0");
 
     root.call({"toplevel", w, "-background", style::DARK});
     root.call({"wm", "title", w, T("export.title")});
-    root.call({"wm", "geometry", w, "380x150"});
+    // Taller than the name field and its buttons need: the review check box sits below them.
+    root.call({"wm", "geometry", w, "380x185"});
     root.call({"wm", "resizable", w, 0, 0});
     root.call({"wm", "transient", w, "."});
     root.call({"wm", "protocol", w, "WM_DELETE_WINDOW",
@@ -167,6 +173,11 @@ void SideWindows::open_export_dialog() {
         root.call({"pack", b.path, "-side", "left", "-padx", 5});
     }
     root.call({"bind", entry, "<Return>", Word::list({do_export})});
+    // The review goes into the file only when asked for: a plain export stays as it was.
+    const std::string review = frame + ".review";
+    root.call({"ttk::checkbutton", review, "-text", T("export.with_review"), "-variable",
+               dialog->review_var, "-onvalue", 1, "-offvalue", 0});
+    root.call({"pack", review, "-pady", Word::list({10, 0})});
 
     grab_when_mapped(root, w);
     root.call({"focus", entry});

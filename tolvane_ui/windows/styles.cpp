@@ -70,6 +70,15 @@ std::vector<StyleSpec> style_table(int scale) {
               "-foreground", Word::list({"active", "white", "pressed", "white"}), "-relief",
               Word::list({"!disabled", "flat"}), "-borderwidth",
               Word::list({"!disabled", px(3)})}});
+        // The hinted number: shaped as a playable one, in a colour of its own.
+        table.push_back(
+            {"Hint" + std::to_string(f) + ".TButton",
+             {"-font", font("Arial", f, true), "-padding", padding, "-relief", "flat",
+              "-borderwidth", px(3), "-background", GREEN, "-foreground", "white"},
+             {"-background", Word::list({"active", GREEN_ACTIVE, "pressed", GREEN_ACTIVE}),
+              "-foreground", Word::list({"active", "white", "pressed", "white"}), "-relief",
+              Word::list({"!disabled", "flat"}), "-borderwidth",
+              Word::list({"!disabled", px(3)})}});
     }
     // Tighter paddings for a board that would not fit on the screen otherwise. Each inherits
     // the rest from its style; the padding is mapped too, as the parents map it. The

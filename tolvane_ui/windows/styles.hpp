@@ -14,15 +14,17 @@ inline constexpr const char* LIGHT = "#ECF0F1";  // text on dark
 inline constexpr const char* MUTED = "#95A5A6";  // secondary text, played numbers
 inline constexpr const char* ORANGE = "#FF8C00";  // playable numbers in beginner mode
 inline constexpr const char* ORANGE_ACTIVE = "#FFA500";
+inline constexpr const char* GREEN = "#27AE60";  // the hinted number
+inline constexpr const char* GREEN_ACTIVE = "#2ECC71";
 
 // The font sizes of the board buttons' styles.
 inline constexpr int MIN_BOARD_FONT = 6;
 inline constexpr int MAX_BOARD_FONT = 12;
 
 // Selects the "clam" theme and defines every style of the windows: Game.TFrame, Title.TLabel,
-// Info.TLabel, Score.TLabel, History.TLabel, and the board buttons Number<f>, Played<f> and
-// Playable<f>.TButton for each font size, with their Tight. and Tightest. variants. Pixel sizes
-// are multiplied by `pixel_scale`.
+// Info.TLabel, Score.TLabel, History.TLabel, and the board buttons Number<f>, Played<f>,
+// Playable<f> and Hint<f>.TButton for each font size, with their Tight. and Tightest. variants.
+// Pixel sizes are multiplied by `pixel_scale`.
 void define_styles(TkApp& tk, int pixel_scale);
 
 }  // namespace style

@@ -1,0 +1,138 @@
+// The review of a game, move by move, and the player's record by board and level.
+
+#include <string>
+#include <vector>
+
+#include "i18n.hpp"
+#include "player_record.hpp"
+#include "review_texts.hpp"
+#include "side_windows.hpp"
+#include "styles.hpp"
+#include "tk_layer.hpp"
+
+namespace tolvane {
+
+namespace {
+
+constexpr const char* KEPT_COLOUR = "#2ECC71";
+constexpr const char* GAVE_AWAY_COLOUR = "#E74C3C";
+
+const char* mark_tag(ReviewMark mark) { return mark_name(mark); }
+
+}  // namespace
+
+void SideWindows::open_review() {
+    GameFields g = game_->snapshot();
+    if (!g.state || g.state->moves().empty()) return;
+    TkApp& t = tk();
+    const int scale = host_.screen_scale();
+    const std::string w = ".review" + std::to_string(++review_windows_);
+    const std::string frame = w + ".frame";
+    const std::string sentence = frame + ".sentence";
+    const std::string list = frame + ".list";
+    const std::string text = list + ".text";
+    const std::string scrollbar = list + ".scroll";
+    const std::string buttons = frame + ".buttons";
+
+    const std::vector<int> moves = g.state->moves();
+    const GameReview review = review_game(g.state->max_n(), moves);
+    const std::string first =
+        first_mistake_sentence(review, g.first_player, reviewed_loser(g));
+    const std::string you = T("game.you");
+    const std::string ai = T("game.ai");
+
+    t.call({"toplevel", w, "-background", style::DARK});
+    t.call({"wm", "title", w, T("review.title")});
+    t.call({"wm", "geometry", w, std::to_string(560 * scale) + "x" + std::to_string(420 * scale)});
+    t.call({"wm", "resizable", w, 1, 1});
+    t.call({"ttk::frame", frame, "-style", "Game.TFrame", "-padding", 15 * scale});
+    t.call({"pack", frame, "-fill", "both", "-expand", 1});
+    t.call({"ttk::label", sentence, "-text", first, "-style", "Title.TLabel", "-wraplength",
+            520 * scale, "-justify", "left"});
+    t.call({"pack", sentence, "-anchor", "w", "-pady", Word::list({0, 10 * scale})});
+    t.call({"ttk::frame", buttons, "-style", "Game.TFrame"});
+    t.call({"pack", buttons, "-side", "bottom", "-pady", Word::list({10 * scale, 0})});
+    t.call({"ttk::frame", list, "-style", "Game.TFrame"});
+    t.call({"pack", list, "-fill", "both", "-expand", 1});
+    t.call({"text", text, "-background", style::PANEL, "-foreground", style::LIGHT, "-font",
+            Word::list({"Courier", 10}), "-relief", "flat", "-highlightthickness", 0, "-wrap",
+            "word", "-padx", 10 * scale, "-pady", 10 * scale, "-width", 1, "-height", 1});
+    t.call({"ttk::scrollbar", scrollbar, "-orient", "vertical", "-command",
+            Word::list({text, "yview"})});
+    t.call({text, "configure", "-yscrollcommand", Word::list({scrollbar, "set"})});
+    t.call({"pack", scrollbar, "-side", "right", "-fill", "y"});
+    t.call({"pack", text, "-side", "left", "-fill", "both", "-expand", 1});
+    t.call({text, "tag", "configure", mark_tag(ReviewMark::kept), "-foreground", KEPT_COLOUR});
+    t.call({text, "tag", "configure", mark_tag(ReviewMark::gave_away), "-foreground",
+            GAVE_AWAY_COLOUR});
+    t.call({text, "tag", "configure", mark_tag(ReviewMark::lost), "-foreground", style::MUTED});
+
+    std::string copied = first + "\n";
+    for (std::size_t i = 0; i < review.moves.size(); ++i) {
+        const bool human = (i % 2 == 0) == (g.first_player == Player::HUMAN);
+        const std::string line = review_move_line(i, review.moves[i], human ? you : ai);
+        t.call({text, "insert", "end", line + "\n", mark_tag(review.moves[i].mark)});
+        copied += "\n" + line;
+    }
+    t.call({text, "configure", "-state", "disabled"});
+
+    const std::string copy = buttons + ".copy";
+    const std::string close = buttons + ".close";
+    t.call({"ttk::button", copy, "-text", T("button.copy"), "-command",
+            Word::list({t.command(copy, [&t, copied] { t.clipboard_set(copied); })})});
+    t.call({"ttk::button", close, "-text", T("button.close"), "-command",
+            Word::list({t.command(close, [&t, w] { t.try_call({"destroy", w}); })})});
+    for (const std::string& b : {copy, close}) t.call({"pack", b, "-side", "left", "-padx", 5});
+}
+
+void SideWindows::show_record() {
+    TkApp& t = tk();
+    const PlayerRecord record = load_record(RECORD_FILE());
+    const std::string w = ".record" + std::to_string(++record_windows_);
+    const std::string frame = w + ".frame";
+    const std::string table = frame + ".table";
+    t.call({"toplevel", w});
+    t.call({"wm", "title", w, T("record.title")});
+    t.call({"frame", frame, "-borderwidth", 0});
+    t.call({"pack", frame, "-fill", "both", "-expand", 1, "-padx", 25, "-pady", 25});
+    t.call({"label", frame + ".heading", "-text", T("record.title"), "-font",
+            Word::list({"Arial", 16, "bold"})});
+    t.call({"pack", frame + ".heading", "-pady", Word::list({0, 15})});
+    t.call({"frame", table});
+    t.call({"pack", table, "-fill", "both", "-expand", 1});
+    int row = 0;
+    auto cells = [&t, &table, &row](const std::vector<std::string>& texts, bool header) {
+        for (std::size_t c = 0; c < texts.size(); ++c) {
+            const std::string cell = table + ".r" + std::to_string(row) + "c" + std::to_string(c);
+            t.call({"label", cell, "-text", texts[c], "-font",
+                    header ? Word::list({"Courier", 10, "bold"}) : Word::list({"Courier", 10}),
+                    "-padx", 15, "-pady", 4, "-relief", header ? "ridge" : "flat",
+                    "-borderwidth", 1});
+            t.call({"grid", cell, "-row", row, "-column", static_cast<int>(c), "-sticky", "ew",
+                    "-padx", 2, "-pady", 2});
+        }
+        ++row;
+    };
+    cells({T("record.board"), T("record.level"), T("record.games"), T("record.wins"),
+           T("record.losses")},
+          true);
+    for (const auto& [board, levels] : record.lines) {
+        for (const auto& [level, line] : levels) {
+            cells({std::to_string(board), std::to_string(level), std::to_string(line.games),
+                   std::to_string(line.wins), std::to_string(line.losses)},
+                  false);
+        }
+    }
+    if (record.empty()) {
+        t.call({"label", frame + ".empty", "-text", T("record.empty"), "-font",
+                Word::list({"Arial", 11})});
+        t.call({"pack", frame + ".empty", "-pady", 20});
+    }
+    const std::string close = frame + ".close";
+    t.call({"button", close, "-text", T("button.close"), "-font", Word::list({"Arial", 11}),
+            "-padx", 20, "-pady", 8, "-cursor", "hand2", "-command",
+            Word::list({t.command(close, [&t, w] { t.try_call({"destroy", w}); })})});
+    t.call({"pack", close, "-pady", 10});
+}
+
+}  // namespace tolvane
