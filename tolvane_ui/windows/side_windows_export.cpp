@@ -175,7 +175,7 @@ void SideWindows::open_export_dialog() {
     root.call({"bind", entry, "<Return>", Word::list({do_export})});
     // The review goes into the file only when asked for: a plain export stays as it was.
     const std::string review = frame + ".review";
-    root.call({"ttk::checkbutton", review, "-text", T("export.with_review"), "-variable",
+    root.call({"ttk::checkbutton", review, "-text", T_line("export.with_review"), "-variable",
                dialog->review_var, "-onvalue", 1, "-offvalue", 0});
     root.call({"pack", review, "-pady", Word::list({10, 0})});
 

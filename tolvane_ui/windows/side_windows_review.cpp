@@ -78,9 +78,9 @@ void SideWindows::open_review() {
 
     const std::string copy = buttons + ".copy";
     const std::string close = buttons + ".close";
-    t.call({"ttk::button", copy, "-text", T("button.copy"), "-command",
+    t.call({"ttk::button", copy, "-text", T_line("button.copy"), "-command",
             Word::list({t.command(copy, [&t, copied] { t.clipboard_set(copied); })})});
-    t.call({"ttk::button", close, "-text", T("button.close"), "-command",
+    t.call({"ttk::button", close, "-text", T_line("button.close"), "-command",
             Word::list({t.command(close, [&t, w] { t.try_call({"destroy", w}); })})});
     for (const std::string& b : {copy, close}) t.call({"pack", b, "-side", "left", "-padx", 5});
 }
@@ -95,7 +95,7 @@ void SideWindows::show_record() {
     t.call({"wm", "title", w, T("record.title")});
     t.call({"frame", frame, "-borderwidth", 0});
     t.call({"pack", frame, "-fill", "both", "-expand", 1, "-padx", 25, "-pady", 25});
-    t.call({"label", frame + ".heading", "-text", T("record.title"), "-font",
+    t.call({"label", frame + ".heading", "-text", T_line("record.title"), "-font",
             Word::list({"Arial", 16, "bold"})});
     t.call({"pack", frame + ".heading", "-pady", Word::list({0, 15})});
     t.call({"frame", table});
@@ -113,8 +113,8 @@ void SideWindows::show_record() {
         }
         ++row;
     };
-    cells({T("record.board"), T("record.level"), T("record.games"), T("record.wins"),
-           T("record.losses")},
+    cells({T_line("record.board"), T_line("record.level"), T_line("record.games"),
+           T_line("record.wins"), T_line("record.losses")},
           true);
     for (const auto& [board, levels] : record.lines) {
         for (const auto& [level, line] : levels) {
@@ -124,12 +124,12 @@ void SideWindows::show_record() {
         }
     }
     if (record.empty()) {
-        t.call({"label", frame + ".empty", "-text", T("record.empty"), "-font",
+        t.call({"label", frame + ".empty", "-text", T_line("record.empty"), "-font",
                 Word::list({"Arial", 11})});
         t.call({"pack", frame + ".empty", "-pady", 20});
     }
     const std::string close = frame + ".close";
-    t.call({"button", close, "-text", T("button.close"), "-font", Word::list({"Arial", 11}),
+    t.call({"button", close, "-text", T_line("button.close"), "-font", Word::list({"Arial", 11}),
             "-padx", 20, "-pady", 8, "-cursor", "hand2", "-command",
             Word::list({t.command(close, [&t, w] { t.try_call({"destroy", w}); })})});
     t.call({"pack", close, "-pady", 10});
