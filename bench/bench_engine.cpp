@@ -1,4 +1,5 @@
-// Exact search on the hardest ordinary position, and best-move calls over random games.
+// Exact search on the hardest ordinary position; best-move calls (new and old choice) and the
+// exact value over random games.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 
 #include "engine.hpp"
 #include "engine_literal.hpp"
+#include "exact_value.hpp"
 
 using namespace tolvane;
 
@@ -49,9 +51,10 @@ std::vector<std::vector<int>> corpus(int n, int games) {
 }
 
 // All calls of one pass over the corpus; `worst_ms` is the slowest single call seen, which
-// includes whatever else the machine did meanwhile; `worst_position_ms` is the slowest
-// position taken at its fastest pass, the figure of the position itself.
-void BM_FindBestMove_RandomGames(benchmark::State& st) {
+// includes whatever else the machine did meanwhile; `median_position_ms` and
+// `worst_position_ms` take each position at its fastest pass, the figures of the positions.
+template <class Call>
+void time_random_games(benchmark::State& st, Call call) {
     const int n = static_cast<int>(st.range(0));
     const auto positions = corpus(n, 200);
     double worst = 0;
@@ -59,7 +62,7 @@ void BM_FindBestMove_RandomGames(benchmark::State& st) {
     for (auto _ : st) {
         for (size_t i = 0; i < positions.size(); ++i) {
             const auto start = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(find_best_move(n, positions[i], 1.0));
+            call(n, positions[i]);
             const std::chrono::duration<double, std::milli> ms =
                 std::chrono::steady_clock::now() - start;
             worst = std::max(worst, ms.count());
@@ -68,9 +71,45 @@ void BM_FindBestMove_RandomGames(benchmark::State& st) {
     }
     st.counters["positions"] = static_cast<double>(positions.size());
     st.counters["worst_ms"] = worst;
-    st.counters["worst_position_ms"] = *std::max_element(fastest.begin(), fastest.end());
+    std::sort(fastest.begin(), fastest.end());
+    st.counters["median_position_ms"] = fastest[fastest.size() / 2];
+    st.counters["worst_position_ms"] = fastest.back();
 }
+
+void BM_FindBestMove_RandomGames(benchmark::State& st) {
+    time_random_games(st, [](int n, const std::vector<int>& moves) {
+        benchmark::DoNotOptimize(find_best_move(n, moves, 1.0));
+    });
+}
+
+// The old choice (depth-limited search and heuristic alone), for comparison.
+void BM_SearchBestMove_RandomGames(benchmark::State& st) {
+    time_random_games(st, [](int n, const std::vector<int>& moves) {
+        benchmark::DoNotOptimize(search_best_move(n, moves, 1.0));
+    });
+}
+
+void BM_ExactValue_RandomGames(benchmark::State& st) {
+    time_random_games(st, [](int n, const std::vector<int>& moves) {
+        benchmark::DoNotOptimize(exact_value(GameState(moves, n)));
+    });
+}
+
 BENCHMARK(BM_FindBestMove_RandomGames)
+    ->Arg(20)
+    ->Arg(30)
+    ->Arg(40)
+    ->Arg(50)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchBestMove_RandomGames)
+    ->Arg(20)
+    ->Arg(30)
+    ->Arg(40)
+    ->Arg(50)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExactValue_RandomGames)
     ->Arg(20)
     ->Arg(30)
     ->Arg(40)

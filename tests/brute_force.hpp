@@ -23,8 +23,8 @@ struct OverBudget {};
 
 class Solver {
 public:
-    // `budget`: the most positions kept in the memo; beyond it a query throws OverBudget and the
-    // memo is cleared.
+    // `budget`: the most new positions one query may add to the memo; beyond it the query throws
+    // OverBudget (what the memo holds stays right: a value is kept only once it is known).
     explicit Solver(int n, std::size_t budget = SIZE_MAX) : n_(n), budget_(budget) {}
 
     // Every move the side to move may play after `moves`, ascending.
@@ -38,6 +38,7 @@ public:
     bool wins(const std::vector<int>& moves) {
         Set played;
         for (int m : moves) played.add(m);
+        added_ = 0;
         return wins(played, moves.empty() ? 0 : moves.back());
     }
 
@@ -53,6 +54,7 @@ public:
     }
 
     long long positions() const { return static_cast<long long>(memo_.size()); }
+    void forget() { memo_.clear(); }
 
 private:
     struct Set {
@@ -116,16 +118,14 @@ private:
                 break;
             }
         }
-        if (memo_.size() >= budget_) {
-            memo_.clear();
-            throw OverBudget{};
-        }
+        if (++added_ > budget_) throw OverBudget{};
         memo_[key] = win;
         return win;
     }
 
     int n_;
     std::size_t budget_;
+    std::size_t added_ = 0;
     std::unordered_map<Key, bool, Hash> memo_;
 };
 

@@ -79,7 +79,7 @@ TEST(ExactValue, AgreesWithPlainSearchOnBoard20) {
 TEST(ExactValue, AgreesWithPlainSearchNearTheEnd) {
     int total = 0;
     for (int n : {30, 40, 50, 100}) {
-        brute::Solver solver(n, 20000);
+        brute::Solver solver(n, 3000);
         const std::vector<V> positions = random_games(n, 20, static_cast<unsigned>(n));
         int checked = 0;
         for (std::size_t i = positions.size(); i-- > 0;) {
