@@ -17,57 +17,21 @@
 #include "knowledge_base.hpp"
 #include "test_analyzer_support.hpp"
 #include "test_game_support.hpp"
+#include "turn_flow_support.hpp"
 
 namespace tolvane {
 namespace {
 
 using testing_ai::ScriptedEngine;
+using testing_turns::FakeClock;
+using testing_turns::TurnActions;
+using testing_turns::TurnHarness;
 
 // Unscripted positions get the first tree move: after 1, the smallest dead prime.
 ScriptedEngine* const engine = new ScriptedEngine();
 
 [[maybe_unused]] ::testing::Environment* const environment =
     ::testing::AddGlobalTestEnvironment(new testing_game::ScriptedAnalyzerEnvironment(*engine));
-
-// Timers that run when the test moves the clock, in the order they fall due.
-class FakeClock {
-public:
-    void after(int ms, std::function<void()> fn) {
-        timers_.push_back({now_ + ms, serial_++, std::move(fn)});
-    }
-    // Moves the clock `ms` forward, running every timer that falls due on the way (also those
-    // set meanwhile).
-    void advance(int ms) {
-        const long target = now_ + ms;
-        for (;;) {
-            auto next = timers_.end();
-            for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-                if (it->due <= target &&
-                    (next == timers_.end() || it->due < next->due ||
-                     (it->due == next->due && it->serial < next->serial))) {
-                    next = it;
-                }
-            }
-            if (next == timers_.end()) break;
-            now_ = next->due;
-            std::function<void()> fn = std::move(next->fn);
-            timers_.erase(next);
-            fn();
-        }
-        now_ = target;
-    }
-    std::size_t pending() const { return timers_.size(); }
-
-private:
-    struct Timer {
-        long due;
-        long serial;
-        std::function<void()> fn;
-    };
-    long now_ = 0;
-    long serial_ = 0;
-    std::vector<Timer> timers_;
-};
 
 // Records what the flow shows; answers its questions from a script ("no" when it runs out).
 class RecordingView : public TurnView {
@@ -107,45 +71,24 @@ public:
     std::function<std::optional<bool>(const std::string& title)> on_question;
 };
 
-// Public: the table-driven cases below run as lambdas on the fixture.
-class TurnFlowTest : public ::testing::Test {
+// Public: the table-driven cases below run as lambdas on the fixture, and the cases shared
+// with the main window's tests through TurnActions.
+class TurnFlowTest : public ::testing::Test, public TurnActions {
 public:
     // `first` opens the first game: the controller flips its starter at every new game.
     void make(Player first) {
         game = std::make_shared<TolvaneGame>(20, 0.3, "Camille", other(first));
-        TurnDrivers drivers;
-        drivers.after = [this](int ms, std::function<void()> fn) { clock.after(ms, std::move(fn)); };
-        drivers.start_worker = [this](std::function<void()> body) {
-            workers.push_back(std::move(body));
-        };
-        drivers.post = [this](std::function<void()> fn) { posted.push_back(std::move(fn)); };
-        flow = std::make_unique<TurnFlow>(game, view, std::move(drivers));
+        flow = std::make_unique<TurnFlow>(game, view, turns.drivers());
     }
 
     static Player other(Player p) { return p == Player::HUMAN ? Player::IA : Player::HUMAN; }
 
-    // Runs the oldest worker (on this thread: it waits for the analyser); what it posts waits.
-    void run_worker_only() {
-        ASSERT_FALSE(workers.empty());
-        std::function<void()> body = std::move(workers.front());
-        workers.pop_front();
-        body();
-    }
-    // The same, then what it posted.
-    void run_worker() {
-        run_worker_only();
-        deliver();
-    }
-    void deliver() {
-        while (!posted.empty()) {
-            std::function<void()> fn = std::move(posted.front());
-            posted.pop_front();
-            fn();
-        }
-    }
+    void run_worker_only() { turns.run_worker_only(); }
+    void run_worker() { turns.run_worker(); }
+    void deliver() { turns.deliver(); }
 
     // A running game at `moves`, `to_move` to play, opened by `first`.
-    void set_position(std::vector<int> moves, Player first, Player to_move) {
+    void set_position(std::vector<int> moves, Player first, Player to_move) override {
         auto f = game->locked();
         f->first_player = first;
         f->state = GameState(std::move(moves), 20, to_move);
@@ -153,15 +96,33 @@ public:
         ++f->game_number;
     }
 
-    GameFields fields() { return game->snapshot(); }
+    GameFields fields() override { return game->snapshot(); }
     std::size_t moves_played() { return fields().state->moves().size(); }
 
     static std::string T(const char* key) { return i18n().get(key); }
 
-    FakeClock clock;
+    // TurnActions, on the flow and the recording view.
+    void open_first_game(Player first) override {
+        make(first);
+        flow->start_game();
+    }
+    void new_game() override { flow->start_game(); }
+    void human_move(int move) override { flow->human_move(move); }
+    void resign(std::vector<bool> answers) override {
+        view.answers.assign(answers.begin(), answers.end());
+        flow->resign();
+    }
+    std::size_t questions(const std::string& title) override { return view.count("ask " + title); }
+    bool board_shown() override { return view.count("remove board") == 0; }
+    std::optional<std::size_t> redraws() override { return view.count("position"); }
+    TurnHarness& harness() override { return turns; }
+    std::string translated(const char* key) override { return T(key); }
+
+    TurnHarness turns;
+    FakeClock& clock = turns.clock;
+    std::deque<std::function<void()>>& workers = turns.workers;
+    std::deque<std::function<void()>>& posted = turns.posted;
     RecordingView view;
-    std::deque<std::function<void()>> workers;
-    std::deque<std::function<void()>> posted;
     std::shared_ptr<TolvaneGame> game;
     std::unique_ptr<TurnFlow> flow;
 };
@@ -247,74 +208,12 @@ TEST_F(TurnFlowTest, WhatOutlivesItsGameDoesNothing) {
         const char* name;
         std::function<void(TurnFlowTest&)> run;
     };
-    const auto resign = [](TurnFlowTest& t) {
-        t.view.answers = {true, false};
-        t.flow->resign();
-    };
-    const std::vector<Case> cases = {
-        {"the opening timer of a resigned game",
-         [&](TurnFlowTest& t) {
-             t.make(Player::IA);
-             t.flow->start_game();
-             resign(t);
-             t.flow->start_game();  // the human opens this one
-             t.clock.advance(AI_OPENING_DELAY_MS);
-             EXPECT_TRUE(t.workers.empty());
-             EXPECT_EQ(t.fields().state->current_player(), Player::HUMAN);
-         }},
-        {"a worker that runs after its game was resigned, when the computer opens the next",
-         [&](TurnFlowTest& t) {
-             t.make(Player::HUMAN);
-             t.flow->start_game();
-             t.flow->human_move(2);
-             t.clock.advance(AFTER_HUMAN_MOVE_DELAY_MS);
-             ASSERT_EQ(t.workers.size(), 1u);
-             resign(t);
-             t.flow->start_game();  // the computer opens this one
-             t.run_worker();        // the old worker: asks nothing, plays nothing
-             EXPECT_TRUE(t.fields().state->moves().empty());
-             t.clock.advance(AI_OPENING_DELAY_MS);
-             t.run_worker();
-             EXPECT_EQ(t.moves_played(), 1u);
-         }},
-        {"a worker that runs after its game was resigned asks the analyser nothing",
-         [&](TurnFlowTest& t) {
-             t.make(Player::IA);
-             t.flow->start_game();
-             t.clock.advance(AI_OPENING_DELAY_MS);
-             ASSERT_EQ(t.workers.size(), 1u);
-             resign(t);
-             const std::uint64_t asked = TolvaneGame::_analyzer->requests_posted();
-             t.run_worker();
-             EXPECT_EQ(TolvaneGame::_analyzer->requests_posted(), asked);
-             EXPECT_TRUE(t.fields().state->moves().empty());
-         }},
-        {"an answer that arrives after a new game started",
-         [&](TurnFlowTest& t) {
-             t.make(Player::IA);
-             t.flow->start_game();
-             t.clock.advance(AI_OPENING_DELAY_MS);
-             ASSERT_EQ(t.workers.size(), 1u);
-             t.run_worker_only();  // answered while the game still runs
-             resign(t);
-             t.flow->start_game();
-             const std::size_t shown = t.view.calls.size();
-             t.deliver();
-             EXPECT_TRUE(t.fields().state->moves().empty());
-             EXPECT_EQ(t.view.calls.size(), shown);
-         }},
-        {"the result question of a game followed by a new one",
-         [&](TurnFlowTest& t) {
-             t.make(Player::HUMAN);
-             t.set_position({14, 7, 1}, Player::IA, Player::HUMAN);
-             t.flow->human_move(11);
-             t.clock.advance(AFTER_HUMAN_MOVE_DELAY_MS);
-             t.flow->start_game();
-             t.clock.advance(RESULT_PAUSE_MS);
-             EXPECT_EQ(t.view.count("ask " + T("victory.title")), 0u);
-             EXPECT_EQ(t.view.count("remove board"), 0u);
-             EXPECT_TRUE(t.fields().game_in_progress);
-         }},
+    std::vector<Case> cases;
+    for (const testing_turns::TurnCase& shared : testing_turns::outliving_cases()) {
+        cases.push_back({shared.name, [&shared](TurnFlowTest& t) { shared.run(t); }});
+    }
+    // The flow's own: the window gives no way in to these moments.
+    const std::vector<Case> flow_cases = {
         {"a turn whose game is resigned while the thinking line is drawn",
          [&](TurnFlowTest& t) {
              t.make(Player::IA);
@@ -340,12 +239,11 @@ TEST_F(TurnFlowTest, WhatOutlivesItsGameDoesNothing) {
              EXPECT_EQ(t.view.calls.size(), shown);
          }},
     };
+    cases.insert(cases.end(), flow_cases.begin(), flow_cases.end());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         view = RecordingView();
-        workers.clear();
-        posted.clear();
-        clock = FakeClock();
+        turns.reset();
         c.run(*this);
     }
 }

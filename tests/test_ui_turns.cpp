@@ -1,89 +1,87 @@
-// The flow of a game in the main window: the computer's turns on worker threads, the end of a
-// game, resignation, and timers or answers that outlive their game.
+// The flow of a game in the main window: the computer's turns, the end of a game,
+// resignation, and timers or answers that outlive their game. The window's turn flow runs on
+// the test's clock and workers, so the delays cost no real time; the race cases are those the
+// flow's own tests play (turn_flow_support.hpp), here through the window's buttons.
 
-#include <atomic>
-#include <chrono>
 #include <memory>
-#include <thread>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "side_windows.hpp"
+#include "turn_flow_support.hpp"
 #include "window_fixture.hpp"
 
 namespace tolvane {
 namespace {
 
 using testing::write_file;
-using Clock = std::chrono::steady_clock;
+using testing_turns::TurnHarness;
 
-double seconds_since(Clock::time_point t) {
-    return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
-// Holds every computer-turn worker before it asks for a move until released; releases on
-// destruction so no worker is left waiting.
-struct WorkerGate {
-    std::shared_ptr<std::atomic<int>> entered = std::make_shared<std::atomic<int>>(0);
-    std::shared_ptr<std::atomic<bool>> open = std::make_shared<std::atomic<bool>>(false);
-    std::shared_ptr<std::atomic<long long>> first_entry_ns =
-        std::make_shared<std::atomic<long long>>(0);
-
-    std::function<void()> hook() const {
-        return [entered = entered, open = open, first = first_entry_ns] {
-            long long expected = 0;
-            first->compare_exchange_strong(expected, Clock::now().time_since_epoch().count());
-            ++*entered;
-            while (!*open) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        };
-    }
-    void release() { *open = true; }
-    ~WorkerGate() { release(); }
-};
-
-class TurnFlow : public testing::WindowTest {
+class TurnFlow : public testing::WindowTest, public testing_turns::TurnActions {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
         // Short thinking time: the analyser waits at most this plus one second.
         write_file(prefs_file, R"({"last_time_budget": 0.2})");
-        // Every worker runs `before_worker` (as it was when the worker started) before it asks
-        // for a move; the answers it posts are counted on the UI thread.
-        wrap_turn_drivers = [this](TurnDrivers& d) {
-            d.start_worker = [this, start = d.start_worker](std::function<void()> body) {
-                start([hook = before_worker, body = std::move(body)] {
-                    if (hook) hook();
-                    body();
-                });
-            };
-            d.post = [this, post = d.post](std::function<void()> fn) {
-                post([this, fn = std::move(fn)] {
-                    ++answers;
-                    fn();
-                });
-            };
-        };
+        wrap_turn_drivers = [this](TurnDrivers& d) { d = turns.drivers(); };
         start_ui();
     }
 
-    bool wait_answers(std::uint64_t n) {
-        return pump_until([&] { return answers >= n; }, 30000);
+    // A new run of the program, its clock and workers new too.
+    void restart_window() {
+        turns.reset();
+        restart();
+    }
+    // A shared race case on a window of its own.
+    void run_case(const std::string& name) {
+        SCOPED_TRACE(name);
+        restart_window();
+        testing_turns::outliving_case(name).run(*this);
     }
 
-    std::function<void()> before_worker;
-    std::uint64_t answers = 0;  // answers of workers handled so far, stale ones included
+    // TurnActions, through the window.
+    void open_first_game(Player first) override {
+        ui->game->locked()->first_player = first == Player::HUMAN ? Player::IA : Player::HUMAN;
+        new_game();
+    }
+    void new_game() override { tk->call({ui->new_game_button, "invoke"}); }
+    void human_move(int move) override {
+        tk->call({ui->board.buttons[static_cast<std::size_t>(move - 1)], "invoke"});
+    }
+    void resign(std::vector<bool> answers) override {
+        message_box_answers.clear();
+        for (bool yes : answers) message_box_answers.push_back(yes ? "yes" : "no");
+        tk->call({ui->resign_button, "invoke"});
+    }
+    void set_position(std::vector<int> moves, Player first, Player to_move) override {
+        WindowTest::set_position(std::move(moves), first, to_move);
+    }
+    std::size_t questions(const std::string& title) override {
+        std::size_t n = 0;
+        for (const testing::DialogCall& box : calls_of("tk_messageBox")) {
+            if (box.option("-title") == title) ++n;
+        }
+        return n;
+    }
+    bool board_shown() override { return !ui->board.buttons.empty(); }
+    TurnHarness& harness() override { return turns; }
+    GameFields fields() override { return ui->game->snapshot(); }
+    std::string translated(const char* key) override { return T(key); }
+
+    TurnHarness turns;
 };
 
 TEST_F(TurnFlow, FirstGameIsOpenedByTheComputerAfterHalfASecond) {
-    WorkerGate gate;
-    gate.release();
-    before_worker = gate.hook();
-    const auto pressed = Clock::now();
     tk->call({ui->new_game_button, "invoke"});
     EXPECT_EQ(text(ui->info_label), "🤖 " + T("game.ai") + " " + T("game.starts") + " !");
-    EXPECT_EQ(*gate.entered, 0);
+    turns.clock.advance(AI_OPENING_DELAY_MS - 1);
+    EXPECT_TRUE(turns.workers.empty());
+    turns.clock.advance(1);
+    ASSERT_EQ(turns.workers.size(), 1u);
+    EXPECT_EQ(text(ui->turn_label), T("game.ai_thinking"));
 
-    ASSERT_TRUE(wait_answers(1));
-    const auto entered = Clock::time_point(Clock::duration(*gate.first_entry_ns));
-    EXPECT_GE(std::chrono::duration<double>(entered - pressed).count(), 0.49);
+    turns.run_worker();
     GameFields g = fields();
     ASSERT_EQ(g.state->moves().size(), 1u);
     const int first = g.state->moves()[0];
@@ -98,7 +96,10 @@ TEST_F(TurnFlow, FirstGameIsOpenedByTheComputerAfterHalfASecond) {
     const int reply = g.state->get_all_legal_moves().back();
     tk->call({ui->board.buttons[reply - 1], "invoke"});
     EXPECT_EQ(fields().state->moves().size(), 2u);
-    ASSERT_TRUE(wait_answers(2));
+    turns.clock.advance(AFTER_HUMAN_MOVE_DELAY_MS - 1);
+    EXPECT_TRUE(turns.workers.empty());
+    turns.clock.advance(1);
+    turns.run_worker();
     g = fields();
     EXPECT_EQ(g.state->moves().size(), 3u);
     EXPECT_TRUE(background_errors.empty());
@@ -111,8 +112,8 @@ TEST_F(TurnFlow, AStoredMoveThatIsNotLegalStillGetsAComputerMove) {
     TolvaneGame::_kb->update(20, {}, "win", 1.0, 5, {7});
     tk->call({ui->new_game_button, "invoke"});  // the computer opens
     ASSERT_EQ(fields().first_player, Player::IA);
-    ASSERT_TRUE(wait_answers(1));
-    pump(20);
+    turns.clock.advance(AI_OPENING_DELAY_MS);
+    turns.run_worker();
     const GameFields g = fields();
     ASSERT_EQ(g.state->moves().size(), 1u);
     const int first = g.state->moves()[0];
@@ -127,7 +128,6 @@ TEST_F(TurnFlow, AStoredMoveThatIsNotLegalStillGetsAComputerMove) {
 TEST_F(TurnFlow, HumanWinEndsInTheVictoryDialogTwoSecondsLater) {
     start_human_game();
     set_position({14, 7, 1}, Player::IA, Player::HUMAN);
-    const auto pressed = Clock::now();
     tk->call({ui->board.buttons[10], "invoke"});  // 11: the computer has no number left
     GameFields g = fields();
     EXPECT_FALSE(g.game_in_progress);
@@ -136,8 +136,10 @@ TEST_F(TurnFlow, HumanWinEndsInTheVictoryDialogTwoSecondsLater) {
     EXPECT_EQ(text(ui->turn_label), "");
     EXPECT_EQ(ui->board.buttons.size(), 20u);
 
-    ASSERT_TRUE(pump_until([&] { return !calls_of("tk_messageBox").empty(); }, 15000));
-    EXPECT_GE(seconds_since(pressed), 1.95);
+    turns.clock.advance(AFTER_HUMAN_MOVE_DELAY_MS + RESULT_PAUSE_MS - 1);
+    EXPECT_TRUE(calls_of("tk_messageBox").empty());
+    turns.clock.advance(1);
+    ASSERT_EQ(calls_of("tk_messageBox").size(), 1u);
     const testing::DialogCall box = calls_of("tk_messageBox")[0];
     EXPECT_EQ(box.option("-type"), "yesno");
     EXPECT_EQ(box.option("-title"), T("victory.title"));
@@ -157,10 +159,9 @@ TEST_F(TurnFlow, HumanWinEndsInTheVictoryDialogTwoSecondsLater) {
 }
 
 TEST_F(TurnFlow, ResignationWhileTheComputerThinks) {
-    WorkerGate gate;
-    before_worker = gate.hook();
     tk->call({ui->new_game_button, "invoke"});
-    ASSERT_TRUE(pump_until([&] { return *gate.entered > 0; }));
+    turns.clock.advance(AI_OPENING_DELAY_MS);
+    ASSERT_EQ(turns.workers.size(), 1u);  // started, not yet run
     EXPECT_EQ(text(ui->turn_label), T("game.ai_thinking"));
 
     // "No" at the first question leaves the game running.
@@ -181,9 +182,7 @@ TEST_F(TurnFlow, ResignationWhileTheComputerThinks) {
     EXPECT_FALSE(fields().game_in_progress);
     EXPECT_EQ(fields().score.ia, 1);
 
-    gate.release();
-    ASSERT_TRUE(wait_answers(1));
-    pump(20);
+    turns.run_worker();
     const GameFields g = fields();
     EXPECT_TRUE(g.state->moves().empty());  // the answer was refused
     EXPECT_EQ(g.score.ia, 1);
@@ -195,59 +194,33 @@ TEST_F(TurnFlow, ResignationWhileTheComputerThinks) {
     // The next game is opened by the other side.
     tk->call({ui->new_game_button, "invoke"});
     EXPECT_EQ(text(ui->info_label), "👤 " + T("game.you") + " " + T("game.starts") + " !");
+    EXPECT_EQ(turns.clock.pending(), 0u);
     EXPECT_EQ(tk->call({"after", "info"}), "");
 }
 
 TEST_F(TurnFlow, OpeningTimerOfAResignedGameDoesNothing) {
-    WorkerGate gate;
-    before_worker = gate.hook();
-    tk->call({ui->new_game_button, "invoke"});  // the computer opens after 500 ms
-    message_box_answers = {"yes", "no"};
-    tk->call({ui->resign_button, "invoke"});
-    tk->call({ui->new_game_button, "invoke"});  // the human opens the next game
-    pump(900);
-    EXPECT_EQ(*gate.entered, 0);  // no worker started for the resigned game
-    const GameFields g = fields();
-    EXPECT_TRUE(g.game_in_progress);
-    EXPECT_TRUE(g.state->moves().empty());
-    EXPECT_EQ(g.state->current_player(), Player::HUMAN);
+    run_case("the opening timer of a resigned game");
     EXPECT_EQ(text(ui->turn_label), T("game.your_turn"));
 }
 
 TEST_F(TurnFlow, AnswerForAnEarlierGameIsNeverApplied) {
-    WorkerGate gate;
-    before_worker = gate.hook();
-    tk->call({ui->new_game_button, "invoke"});
-    ASSERT_TRUE(pump_until([&] { return *gate.entered > 0; }));
-    message_box_answers = {"yes", "no"};
-    tk->call({ui->resign_button, "invoke"});
-    tk->call({ui->new_game_button, "invoke"});
-    gate.release();
-    ASSERT_TRUE(wait_answers(1));
-    pump(20);
-    const GameFields g = fields();
-    EXPECT_TRUE(g.game_in_progress);
-    EXPECT_TRUE(g.state->moves().empty());
-    EXPECT_EQ(text(ui->info_label), "👤 " + T("game.you") + " " + T("game.starts") + " !");
-    EXPECT_EQ(text(ui->turn_label), T("game.your_turn"));
-    for (const std::string& b : ui->board.buttons) EXPECT_EQ(cget(b, "-style"), "Number11.TButton");
+    for (const char* name : {"an answer that arrives after a new game started",
+                             "a worker that runs after its game was resigned asks the analyser "
+                             "nothing"}) {
+        run_case(name);
+        if (std::string(name).rfind("an answer", 0) != 0) continue;
+        EXPECT_EQ(text(ui->info_label), "👤 " + T("game.you") + " " + T("game.starts") + " !");
+        EXPECT_EQ(text(ui->turn_label), T("game.your_turn"));
+        for (const std::string& b : ui->board.buttons) {
+            EXPECT_EQ(cget(b, "-style"), "Number11.TButton");
+        }
+    }
 }
 
 // A worker that starts late (its thread was slow to run) must not play for the next game,
 // which the computer opens with a turn of its own.
 TEST_F(TurnFlow, LateWorkerOfAResignedGameDoesNotPlayTheNextOne) {
-    WorkerGate gate;
-    before_worker = gate.hook();
-    start_human_game();
-    tk->call({ui->board.buttons[1], "invoke"});  // 2; the computer's turn follows
-    ASSERT_TRUE(pump_until([&] { return *gate.entered > 0; }));
-    message_box_answers = {"yes", "no"};
-    tk->call({ui->resign_button, "invoke"});
-    tk->call({ui->new_game_button, "invoke"});  // the computer opens this one after 500 ms
-    ASSERT_EQ(fields().first_player, Player::IA);
-    gate.release();
-    ASSERT_TRUE(wait_answers(2));
-    pump(20);
+    run_case("a worker that runs after its game was resigned, when the computer opens the next");
     const GameFields g = fields();
     ASSERT_EQ(g.state->moves().size(), 1u);
     const std::string first = std::to_string(g.state->moves()[0]);
@@ -259,35 +232,11 @@ TEST_F(TurnFlow, LateWorkerOfAResignedGameDoesNotPlayTheNextOne) {
 // The new-game button is enabled during the two seconds before the result dialog: a game
 // started then keeps its board, whether the old game's end handling has run yet or not.
 TEST_F(TurnFlow, LateResultDialogLeavesTheNewGameAlone) {
-    struct Case {
-        bool during_result_pause;  // else at once, before the game-end handling
-    };
-    for (const Case& c : {Case{false}, Case{true}}) {
-        SCOPED_TRACE(c.during_result_pause ? "during the result pause" : "at once");
-        restart();
-        start_human_game();
-        set_position({14, 7, 1}, Player::IA, Player::HUMAN);
-        tk->call({ui->board.buttons[10], "invoke"});  // the human wins
-        const std::string game_end_timer = tk->call({"after", "info"});
-        ASSERT_FALSE(game_end_timer.empty());
-        if (c.during_result_pause) {
-            // The game-end handling has run once the dialog's timer has replaced its own.
-            ASSERT_TRUE(pump_until(
-                [&] {
-                    const std::string pending = tk->call({"after", "info"});
-                    return !pending.empty() && pending != game_end_timer;
-                },
-                15000));
-        }
-        tk->call({ui->new_game_button, "invoke"});  // the human opens the next game
-        const GameFields started = fields();
-        ASSERT_TRUE(started.game_in_progress);
-        ASSERT_EQ(started.first_player, Player::HUMAN);
-        ASSERT_TRUE(pump_until([&] { return tk->call({"after", "info"}).empty(); }, 15000));
-        pump(20);
-        const GameFields g = fields();
-        EXPECT_TRUE(g.game_in_progress);  // the old game's end does not end this one
-        EXPECT_EQ(g.game_number, started.game_number);
+    for (const char* name : {"the end of a game followed at once by a new one",
+                             "the result question of a game followed by a new one during the "
+                             "result pause"}) {
+        run_case(name);
+        EXPECT_EQ(fields().first_player, Player::HUMAN);
         EXPECT_EQ(ui->board.buttons.size(), 20u);
         EXPECT_TRUE(ui->board.frame.has_value());
         EXPECT_EQ(tk->call({"winfo", "manager", ui->grid_container}), "pack");
@@ -296,21 +245,18 @@ TEST_F(TurnFlow, LateResultDialogLeavesTheNewGameAlone) {
 }
 
 TEST_F(TurnFlow, ResignationConfirmedAfterTheFinishingMoveCountsOnce) {
-    WorkerGate gate;
-    before_worker = gate.hook();
     start_human_game();
     // The human played 1 after the computer's 2: any dead prime now wins for the computer.
     set_position({2, 1}, Player::IA, Player::IA);
     ui->turns->computer_turn(fields().game_number);
-    ASSERT_TRUE(pump_until([&] { return *gate.entered > 0; }));
+    ASSERT_EQ(turns.workers.size(), 1u);
 
-    // The resignation question stays open (a nested loop, like a modal box) until the
-    // computer's finishing move has been handled.
-    tk->define_command("tk_messageBox", [this, &gate](const Args& args) {
+    // The resignation question stays open (a nested loop, like a modal box) while the
+    // computer's finishing move comes and is handled.
+    tk->define_command("tk_messageBox", [this](const Args& args) {
         dialogs.push_back({"tk_messageBox", args});
         if (testing::DialogCall{"", args}.option("-title") == T("resign.title")) {
-            gate.release();
-            EXPECT_TRUE(wait_answers(1));
+            turns.run_worker();
             return std::string("yes");
         }
         return std::string("no");
@@ -323,7 +269,8 @@ TEST_F(TurnFlow, ResignationConfirmedAfterTheFinishingMoveCountsOnce) {
     EXPECT_EQ(calls_of("tk_messageBox").size(), 1u);  // no defeat question from the resignation
 
     // The played game's own result dialog still follows.
-    ASSERT_TRUE(pump_until([&] { return calls_of("tk_messageBox").size() >= 2; }, 15000));
+    turns.clock.advance(AFTER_AI_MOVE_DELAY_MS + RESULT_PAUSE_MS);
+    ASSERT_EQ(calls_of("tk_messageBox").size(), 2u);
     EXPECT_EQ(calls_of("tk_messageBox")[1].option("-title"), T("defeat.title"));
     EXPECT_EQ(fields().score.ia, 1);
 }
@@ -335,7 +282,7 @@ TEST_F(TurnFlow, YesToTheExportQuestionOpensTheExportDialog) {
     };
     for (const Case& c : {Case{false, false}, Case{true, true}}) {
         SCOPED_TRACE(c.resign ? "resigned" : "won");
-        restart();
+        restart_window();
         start_human_game();
         set_position({14, 7, 1}, Player::IA, Player::HUMAN);
         if (c.resign) {
@@ -344,7 +291,8 @@ TEST_F(TurnFlow, YesToTheExportQuestionOpensTheExportDialog) {
         } else {
             message_box_answers = {"yes"};
             tk->call({ui->board.buttons[10], "invoke"});
-            ASSERT_TRUE(pump_until([&] { return !calls_of("tk_messageBox").empty(); }, 15000));
+            turns.clock.advance(AFTER_HUMAN_MOVE_DELAY_MS + RESULT_PAUSE_MS);
+            ASSERT_EQ(calls_of("tk_messageBox").size(), 1u);
         }
         const std::string dialog = newest_toplevel(".export");
         ASSERT_FALSE(dialog.empty());
