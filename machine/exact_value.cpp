@@ -1,57 +1,89 @@
 #include "exact_value.hpp"
 
 #include <algorithm>
-#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/compressed_sparse_row_graph.hpp>
 #include <boost/graph/max_cardinality_matching.hpp>
 #include <cstddef>
 
 namespace tolvane {
 namespace {
 
-using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS>;
+// Both directions of every edge: the matching search follows out-edges only. One block of
+// memory per graph, where an adjacency list costs an allocation per edge.
+using Graph = boost::compressed_sparse_row_graph<boost::directedS>;
 using Vertex = boost::graph_traits<Graph>::vertex_descriptor;
 using IndexMap = boost::property_map<Graph, boost::vertex_index_t>::type;
 using Finder = boost::edmonds_augmenting_path_finder<Graph, Vertex*, IndexMap>;
+using Edges = std::vector<std::pair<Vertex, Vertex>>;
+const Vertex NONE = boost::graph_traits<Graph>::null_vertex();
 
 // Below this size 2 is a dead prime and an even first move, which the walk does not model.
 constexpr int SMALLEST_WALK_BOARD = 4;
+
+// Dead primes of board n, by number.
+std::vector<char> dead_primes(int n) {
+    std::vector<char> composite(static_cast<std::size_t>(n) + 1, 0);
+    std::vector<char> dead(static_cast<std::size_t>(n) + 1, 0);
+    for (int x = 2; x <= n; ++x) {
+        if (composite[static_cast<std::size_t>(x)]) continue;
+        for (long long y = 2LL * x; y <= n; y += x) composite[static_cast<std::size_t>(y)] = 1;
+        dead[static_cast<std::size_t>(x)] = 2 * x > n;
+    }
+    return dead;
+}
 
 // The unplayed numbers 2..N that are not dead primes, as graph vertices.
 struct Walk {
     std::vector<int> number;  // vertex -> number
     std::vector<int> vertex;  // number -> vertex, or -1
+    Edges edges;              // sorted by source
     Graph graph;
 };
 
-Walk make_walk(int n, const std::vector<char>& played) {
+Walk make_walk(int n, const std::vector<char>& played, const std::vector<char>& dead) {
     Walk w;
     w.vertex.assign(static_cast<std::size_t>(n) + 1, -1);
     for (int x = 2; x <= n; ++x) {
-        if (!played[static_cast<std::size_t>(x)] && !is_dead_prime(x, n)) {
+        if (!played[static_cast<std::size_t>(x)] && !dead[static_cast<std::size_t>(x)]) {
             w.vertex[static_cast<std::size_t>(x)] = static_cast<int>(w.number.size());
             w.number.push_back(x);
         }
     }
-    w.graph = Graph(w.number.size());
-    for (std::size_t a = 0; a < w.number.size(); ++a) {
-        const int x = w.number[a];
-        for (int y = 2 * x; y <= n; y += x) {
-            const int b = w.vertex[static_cast<std::size_t>(y)];
-            if (b >= 0) boost::add_edge(a, static_cast<Vertex>(b), w.graph);
+    // Each number's divisors and multiples, by counting first and filling in place.
+    const std::size_t count = w.number.size();
+    std::vector<std::size_t> start(count + 1, 0);
+    const auto each_pair = [&](auto&& visit) {
+        for (std::size_t a = 0; a < count; ++a) {
+            const int x = w.number[a];
+            for (int y = 2 * x; y <= n; y += x) {
+                const int b = w.vertex[static_cast<std::size_t>(y)];
+                if (b >= 0) visit(a, static_cast<std::size_t>(b));
+            }
         }
-    }
+    };
+    each_pair([&](std::size_t a, std::size_t b) {
+        ++start[a + 1];
+        ++start[b + 1];
+    });
+    for (std::size_t v = 0; v < count; ++v) start[v + 1] += start[v];
+    w.edges.resize(start[count]);
+    std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+    each_pair([&](std::size_t a, std::size_t b) {
+        w.edges[fill[a]++] = {a, b};
+        w.edges[fill[b]++] = {b, a};
+    });
+    w.graph = Graph(boost::edges_are_sorted, w.edges.begin(), w.edges.end(), count);
     return w;
 }
 
-// Copy of `g` without the edges of `cut`.
-Graph without_edges_of(const Graph& g, Vertex cut) {
-    Graph h(boost::num_vertices(g));
-    for (auto [e, end] = boost::edges(g); e != end; ++e) {
-        const Vertex s = boost::source(*e, g);
-        const Vertex t = boost::target(*e, g);
-        if (s != cut && t != cut) boost::add_edge(s, t, h);
+// The walk's graph without the edges of `cut`.
+Graph without_edges_of(const Walk& w, Vertex cut) {
+    Edges kept;
+    kept.reserve(w.edges.size());
+    for (const auto& e : w.edges) {
+        if (e.first != cut && e.second != cut) kept.push_back(e);
     }
-    return h;
+    return Graph(boost::edges_are_sorted, kept.begin(), kept.end(), w.number.size());
 }
 
 // Completes `mate` to a maximum matching and returns, per vertex, whether some maximum matching
@@ -69,9 +101,19 @@ std::vector<char> missable(const Graph& g, std::vector<Vertex>& mate) {
     return out;
 }
 
+// A first matching for the search to complete: each vertex with a free neighbour takes the first.
 std::vector<Vertex> greedy_mate(const Graph& g) {
-    std::vector<Vertex> mate(boost::num_vertices(g));
-    boost::extra_greedy_matching<Graph, Vertex*>::find_matching(g, mate.data());
+    std::vector<Vertex> mate(boost::num_vertices(g), NONE);
+    for (Vertex v = 0; v < mate.size(); ++v) {
+        if (mate[v] != NONE) continue;
+        for (auto [a, end] = boost::adjacent_vertices(v, g); a != end; ++a) {
+            if (mate[*a] == NONE) {
+                mate[v] = *a;
+                mate[*a] = v;
+                break;
+            }
+        }
+    }
     return mate;
 }
 
@@ -83,11 +125,11 @@ void resist(const Walk& w, const std::vector<Vertex>& mate, const std::vector<in
     int fewest = -1;
     for (int m : moves) {
         const Vertex u = static_cast<Vertex>(w.vertex[static_cast<std::size_t>(m)]);
-        const Graph rest = without_edges_of(w.graph, u);
+        const Graph rest = without_edges_of(w, u);
         std::vector<Vertex> after = mate;
         const Vertex partner = after[u];
-        if (partner != Graph::null_vertex()) after[partner] = Graph::null_vertex();
-        after[u] = Graph::null_vertex();
+        if (partner != NONE) after[partner] = NONE;
+        after[u] = NONE;
         const std::vector<char> miss = missable(rest, after);
         int replies = 0;
         for (auto [a, end] = boost::adjacent_vertices(u, w.graph); a != end; ++a)
@@ -142,10 +184,11 @@ ExactValue small_board_value(const GameState& state) {
     return out;
 }
 
-int unplayed_dead_primes(int n, const std::vector<char>& played, std::vector<int>* list) {
+int unplayed_dead_primes(int n, const std::vector<char>& played, const std::vector<char>& dead,
+                         std::vector<int>* list) {
     int count = 0;
     for (int x = n / 2 + 1; x <= n; ++x) {
-        if (!played[static_cast<std::size_t>(x)] && is_dead_prime(x, n)) {
+        if (!played[static_cast<std::size_t>(x)] && dead[static_cast<std::size_t>(x)]) {
             ++count;
             if (list) list->push_back(x);
         }
@@ -153,24 +196,22 @@ int unplayed_dead_primes(int n, const std::vector<char>& played, std::vector<int
     return count;
 }
 
-}  // namespace
-
-bool legal_play(int grid_size, const std::vector<int>& moves) {
-    const int n = grid_size;
+bool follows_the_rules(int n, const std::vector<int>& moves, const std::vector<char>& dead) {
     if (n < 1) return moves.empty();
     std::vector<char> played(static_cast<std::size_t>(n) + 1, 0);
     int last = 0;
     for (int m : moves) {
         if (m < 1 || m > n || played[static_cast<std::size_t>(m)]) return false;
+        const bool is_dead = dead[static_cast<std::size_t>(m)];
         bool allowed;
         if (last == 0) {
             allowed = m % 2 == 0;
         } else if (m == 1) {
             allowed = true;
-        } else if (last == 1 && unplayed_dead_primes(n, played, nullptr) > 0) {
-            allowed = is_dead_prime(m, n);
+        } else if (last == 1 && unplayed_dead_primes(n, played, dead, nullptr) > 0) {
+            allowed = is_dead;
         } else {
-            allowed = !is_dead_prime(m, n) && connected(m, last);
+            allowed = !is_dead && connected(m, last);
         }
         if (!allowed) return false;
         played[static_cast<std::size_t>(m)] = 1;
@@ -179,10 +220,17 @@ bool legal_play(int grid_size, const std::vector<int>& moves) {
     return true;
 }
 
+}  // namespace
+
+bool legal_play(int grid_size, const std::vector<int>& moves) {
+    return follows_the_rules(grid_size, moves, dead_primes(std::max(grid_size, 0)));
+}
+
 ExactValue exact_value(const GameState& state) {
     const int n = state.max_n();
     const std::vector<int>& moves = state.moves();
-    if (!legal_play(n, moves)) return {};
+    const std::vector<char> dead = dead_primes(std::max(n, 0));
+    if (!follows_the_rules(n, moves, dead)) return {};
     if (n < SMALLEST_WALK_BOARD) return small_board_value(state);
     std::vector<char> played(static_cast<std::size_t>(n) + 1, 0);
     for (int m : moves) played[static_cast<std::size_t>(m)] = 1;
@@ -190,12 +238,12 @@ ExactValue exact_value(const GameState& state) {
     const int last = moves.empty() ? 0 : moves.back();
     if (last == 1) {
         // Any dead prime leaves the side that played 1 without a move.
-        unplayed_dead_primes(n, played, &out.winning_moves);
+        unplayed_dead_primes(n, played, dead, &out.winning_moves);
         out.outcome = Outcome::win;
         return out;
     }
     if (last != 0 && played[1]) return out;  // a dead prime after 1: the game is over
-    const Walk w = make_walk(n, played);
+    const Walk w = make_walk(n, played, dead);
     std::vector<Vertex> mate = greedy_mate(w.graph);
     const std::vector<char> miss = missable(w.graph, mate);
     std::vector<int> moves_here;  // the legal moves other than 1, ascending
@@ -219,7 +267,7 @@ ExactValue exact_value(const GameState& state) {
     if (moves_here.empty()) {
         // Only 1 is left; the reply is any dead prime.
         out.resisting_moves = {1};
-        out.winning_replies = unplayed_dead_primes(n, played, nullptr);
+        out.winning_replies = unplayed_dead_primes(n, played, dead, nullptr);
         return out;
     }
     resist(w, mate, moves_here, out);
