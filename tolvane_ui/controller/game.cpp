@@ -210,7 +210,12 @@ std::pair<std::optional<int>, std::optional<Player>> TolvaneGame::ai_move(
         level = f->level;
     }
     // The wait happens outside the lock so that the window can still read and resign.
-    std::optional<int> answer = _analyzer->request_move(grid, moves, budget);
+    std::optional<int> answer;
+    try {
+        answer = _analyzer->request_move(grid, moves, budget);
+    } catch (const std::exception&) {
+        // No memory left to post the request: the engine below is asked instead.
+    }
     // The level weakens the move played, never what the analyser stored.
     const auto at_level = [&](int m) {
         return level < MAX_LEVEL ? move_at_level(GameState(moves, grid, Player::IA), m, level) : m;
