@@ -1,6 +1,7 @@
 #pragma once
 
-// Public interface of the background analyser; private members may be added.
+// Public interface of the background analyser; private members may be added. Its thread and
+// its lock: docs/threads.md.
 
 #include <atomic>
 #include <chrono>

@@ -2,7 +2,7 @@
 
 // Public interface of the knowledge base. Private members and extra public helpers may be
 // added; the declarations below are relied upon by the analyser, the controller, the
-// statistics window and the tools.
+// statistics window and the tools. Its loader threads and locks: docs/threads.md.
 
 #include <atomic>
 #include <condition_variable>

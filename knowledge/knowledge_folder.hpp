@@ -1,7 +1,7 @@
 #pragma once
 
 // The knowledge folder's lock file, which keeps a second copy of the program from writing in
-// the folder at the same time.
+// the folder at the same time. How it stands beside the store's locks: docs/threads.md.
 
 #include <filesystem>
 

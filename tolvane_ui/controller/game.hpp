@@ -1,6 +1,7 @@
 #pragma once
 
-// Public interface of the game controller; private members may be added.
+// Public interface of the game controller; private members may be added. Its locks, and what
+// is called outside them: docs/threads.md.
 
 #include <cstdint>
 #include <filesystem>

@@ -3,7 +3,7 @@
 // The flow of a game between the human's clicks and the computer's turns: the delays, the
 // computer-turn worker, and the guards that keep a timer or an answer from acting on a game
 // other than its own. No Tk here: the window is reached through TurnView, time and threads
-// through the TurnDrivers given at construction.
+// through the TurnDrivers given at construction. The computer-turn worker: docs/threads.md.
 
 #include <cstdint>
 #include <functional>

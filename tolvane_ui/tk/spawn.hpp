@@ -1,7 +1,8 @@
 #pragma once
 
 // Starting a desktop program (the opener "xdg-open", a browser) without a shell. Shared by the
-// Tk layer's ::tolvane::open_external command and the help code.
+// Tk layer's ::tolvane::open_external command and the help code. The reaper thread:
+// docs/threads.md.
 
 #include <string>
 #include <vector>

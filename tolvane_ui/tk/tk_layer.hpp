@@ -1,6 +1,7 @@
 #pragma once
 
-// The Tk layer: the only code that includes tcl.h / tk.h.
+// The Tk layer: the only code that includes tcl.h / tk.h. Which thread may call what, and the
+// Poster's lock: docs/threads.md.
 //
 // Usage, all on the thread that created the TkApp (the UI thread) unless said otherwise:
 //
