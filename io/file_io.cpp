@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <system_error>
 #include <random>
 
@@ -217,13 +218,27 @@ void sync_directory(const fs::path& dir) {
     ::close(fd);
 }
 
-std::optional<std::string> keep_copy(const fs::path& file, const fs::path& copy) {
+std::optional<std::string> keep_copy(const fs::path& file, const fs::path& copy,
+                                     std::size_t max_bytes) {
     if (::link(file.c_str(), copy.c_str()) == 0) return std::nullopt;
     FileText data;
-    if (auto err = read_regular_file(file, data)) return err;
+    if (auto err = read_regular_file(file, data, max_bytes)) return err;
     NewFile out(copy);
     out.write(data.view());
     return out.finish();
+}
+
+fs::path unreadable_copy_name(const fs::path& file) {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    const std::string base = file.string() + ".unreadable-" + stamp;
+    fs::path p = base;
+    std::error_code ec;
+    for (int i = 1; fs::exists(fs::symlink_status(p, ec)); ++i) p = base + "-" + std::to_string(i);
+    return p;
 }
 
 std::optional<std::string> make_directories(const fs::path& dir) {

@@ -129,9 +129,15 @@ std::optional<std::string> replace_file(const std::filesystem::path& target, std
 void sync_directory(const std::filesystem::path& dir);
 
 // Keeps a copy of `file` under the new name `copy` without touching `file`: a hard link, or a
-// synced copy where links are not supported. The failure text, if any.
+// synced copy where links are not supported (no copy of a file larger than `max_bytes`). The
+// failure text, if any.
 std::optional<std::string> keep_copy(const std::filesystem::path& file,
-                                     const std::filesystem::path& copy);
+                                     const std::filesystem::path& copy,
+                                     std::size_t max_bytes = SIZE_MAX);
+
+// A free name "<file>.unreadable-{UTC time}" beside `file`, for keeping an unreadable file
+// before it is replaced; "-1", "-2", ... follow when the second has one already.
+std::filesystem::path unreadable_copy_name(const std::filesystem::path& file);
 
 // Makes `dir` with its missing parents, one level at a time, so that a failure names the
 // level that could not be made and why. The failure text, or nothing when `dir` exists.

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <ctime>
 #include <iostream>
 #include <new>
 #include <set>
@@ -69,22 +68,6 @@ fs::path file_path(const fs::path& dir, int grid_size) {
 
 using file_io::FileText;
 using file_io::read_regular_file;
-
-// A free name "sequences_{N}.json.unreadable-{UTC time}" beside the file.
-fs::path aside_path(const fs::path& file) {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    const std::string base = file.string() + ".unreadable-" + stamp;
-    fs::path p = base;
-    std::error_code ec;
-    for (int i = 1; fs::exists(fs::symlink_status(p, ec)); ++i) {
-        p = base + "-" + std::to_string(i);
-    }
-    return p;
-}
 
 // One board read from its file.
 struct Loaded {
@@ -439,7 +422,7 @@ bool KnowledgeBase::save_boards(bool every_board) {
         // Only a file can be lost by the rename; a directory in the way makes it fail.
         if (sequences->unreadable.count(n) && !fs::is_directory(path, ec) &&
             fs::symlink_status(path, ec).type() != fs::file_type::not_found) {
-            const fs::path aside = aside_path(path);
+            const fs::path aside = file_io::unreadable_copy_name(path);
             if (auto err = file_io::keep_copy(path, aside)) {
                 fail("le fichier illisible n'a pas pu être mis de côté : " + *err);
                 continue;

@@ -1,8 +1,5 @@
 #include "player_record.hpp"
 
-#include <unistd.h>
-
-#include <ctime>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -70,29 +67,9 @@ std::optional<PlayerRecord> parse(std::string_view text) {
     return record;
 }
 
-// A free name "<file>.unreadable-{UTC time}" beside the file.
-fs::path aside_path(const fs::path& file) {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    const std::string base = file.string() + ".unreadable-" + stamp;
-    fs::path p = base;
-    std::error_code ec;
-    for (int i = 1; fs::exists(fs::symlink_status(p, ec)); ++i) p = base + "-" + std::to_string(i);
-    return p;
-}
-
-// Keeps what `file` holds under a new name, leaving `file` itself alone: a hard link, or a
-// copy where links are not supported.
+// Keeps what `file` holds under a new name, leaving `file` itself alone.
 bool keep_aside(const fs::path& file) {
-    const fs::path aside = aside_path(file);
-    if (::link(file.c_str(), aside.c_str()) == 0) return true;
-    file_io::FileText data;
-    if (file_io::read_regular_file(file, data, MAX_RECORD_BYTES)) return false;
-    file_io::NewFile copy(aside);
-    return copy.created() && copy.write(data.view()) && !copy.finish();
+    return !file_io::keep_copy(file, file_io::unreadable_copy_name(file), MAX_RECORD_BYTES);
 }
 
 }  // namespace
