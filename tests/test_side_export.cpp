@@ -67,8 +67,14 @@ protected:
     }
     void press_export(const std::string& d) { tk->call({d + ".frame.buttons.export", "invoke"}); }
     void press_return(const std::string& d) {
-        tk->call({"focus", "-force", entry(d)});
-        tk->update();
+        // A key event goes to the focus window, which a loaded X server may not have given
+        // the entry yet: wait until it has (a few seconds at most).
+        for (int i = 0; i < 500; ++i) {
+            tk->call({"focus", "-force", entry(d)});
+            tk->update();
+            if (tk->call({"focus"}) == entry(d)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         tk->call({"event", "generate", entry(d), "<Return>"});
         tk->update();
     }
