@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -263,6 +265,46 @@ TEST(GameController, ExportWritesAReadableParseableGame) {
     EXPECT_EQ(lines[8], "1. 🤖 Ordinateur: 2");
     EXPECT_EQ(lines[9], "2. Zoë the second: 1");
     EXPECT_EQ(lines[10], "3. 🤖 Ordinateur: 11");
+}
+
+// What differs from the defaults is named after the move count; the review follows the moves
+// only when asked for.
+TEST(GameController, ExportNamesLevelHintsAndTakeBacksAndAddsTheReviewOnRequest) {
+    TolvaneGame game(20, 5.0, "Alice");
+    game.configure(20, 5.0, "Alice", 2);
+    ASSERT_TRUE(game.new_game());  // the computer starts
+    play_all(game, {2, 1, 11});
+    {
+        auto f = game.locked();
+        f->hints_used = 1;
+        f->take_backs = 2;
+    }
+    testing_ai::TempDir dir;
+    const std::filesystem::path plain = dir.path() / "plain.txt";
+    const std::filesystem::path reviewed = dir.path() / "reviewed.txt";
+    ASSERT_TRUE(game.export_game(plain, "Zoë"));
+    ASSERT_TRUE(game.export_game(reviewed, "Zoë", true));
+
+    const std::vector<std::string> lines = read_lines(plain);
+    ASSERT_EQ(lines.size(), 14u);
+    EXPECT_EQ(lines[6], "Coups: 3");
+    EXPECT_EQ(lines[7], "Niveau: 2");
+    EXPECT_EQ(lines[8], "Indices: 1");
+    EXPECT_EQ(lines[9], "Coups repris: 2");
+    EXPECT_EQ(lines[10], "");
+    EXPECT_EQ(lines[13], "3. 🤖 Ordinateur: 11");
+
+    const std::vector<std::string> with = read_lines(reviewed);
+    ASSERT_EQ(with.size(), 21u);
+    EXPECT_TRUE(std::equal(lines.begin() + 6, lines.end(), with.begin() + 6));
+    EXPECT_EQ(with[14], "");
+    EXPECT_EQ(with[15], i18n().get("review.title"));
+    // The human lost and never had a won position: 2 leaves none.
+    EXPECT_EQ(with[16], i18n().get("review.no_chance_you"));
+    EXPECT_EQ(with[17], "");
+    EXPECT_EQ(with[18], "1. 🤖 Ordinateur: 2   \u2713 " + i18n().get("review.kept"));
+    EXPECT_EQ(with[19], "2. Zoë: 1   \u00b7 " + i18n().get("review.lost"));
+    EXPECT_EQ(with[20], "3. 🤖 Ordinateur: 11   \u2713 " + i18n().get("review.kept"));
 }
 
 TEST(GameController, ExportReportsFilesThatCannotBeWritten) {

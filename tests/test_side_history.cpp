@@ -123,6 +123,13 @@ TEST(HistoryText, CopiedTextHeaderAndNumberedMoves) {
     for (const auto& c : cases) {
         EXPECT_EQ(history_copy_text(c.grid, c.time_budget, c.first, c.moves), c.expected) << c.name;
     }
+    // A game at another level, with hints or take-backs, names them after the starter; the
+    // defaults add nothing.
+    EXPECT_EQ(history_copy_text(20, 5.0, Player::HUMAN, {2}, 2, 3, 1),
+              "Partie Tolvane-U (grille 1-20, temps 5.0s)\nD\u00e9marr\u00e9e par : You\n"
+              "Niveau : 2\nIndices : 3\nCoups repris : 1\n\n1. You: 2");
+    EXPECT_EQ(history_copy_text(20, 5.0, Player::HUMAN, {2}, 4, 0, 0),
+              history_copy_text(20, 5.0, Player::HUMAN, {2}));
     i18n().set_language("fr");
 }
 

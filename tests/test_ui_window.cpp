@@ -204,6 +204,42 @@ TEST_F(MainWindow, TenPointZeroAfterOneGame) {
     EXPECT_DOUBLE_EQ(fields().time_budget, 10.0);
 }
 
+// The level box: a file from before levels plays at level 4, a stored level comes back, the
+// choice reaches the game and the file; hint and take-back act on the human's turn only.
+TEST_F(MainWindow, LevelHintAndTakeBack) {
+    struct Case {
+        const char* stored;
+        int level;
+    };
+    for (const Case& c : {Case{"{}", 4}, Case{R"({"level": 2})", 2}, Case{R"({"level": 9})", 4},
+                          Case{R"({"level": "2"})", 4}, Case{R"({"level": 1.5})", 4}}) {
+        SCOPED_TRACE(c.stored);
+        write_file(prefs_file, c.stored);
+        restart();
+        EXPECT_EQ(var(ui->level_var), T(("level." + std::to_string(c.level)).c_str()));
+    }
+    EXPECT_EQ(tk->call({ui->level_combo, "cget", "-state"}), "readonly");
+    choose(ui->level_combo, ui->level_var, T("level.1"));
+    start_human_game();
+    EXPECT_EQ(fields().level, 1);
+    EXPECT_EQ(nlohmann::ordered_json::parse(read_file(prefs_file))["level"], 1);
+
+    // The human's turn at the start: a hint, nothing to take back.
+    EXPECT_TRUE(tk->call({ui->take_back_button, "instate", "disabled"}) == "1");
+    tk->call({ui->hint_button, "invoke"});
+    const auto hint = fields().hint;
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(hint->winning);
+    EXPECT_NE(cget(ui->board.buttons[hint->move - 1], "-style").find("Hint"), std::string::npos);
+    EXPECT_EQ(fields().hints_used, 1);
+    // Played: the hint goes, and the computer's turn disables both.
+    tk->call({ui->board.buttons[hint->move - 1], "invoke"});
+    EXPECT_FALSE(fields().hint);
+    EXPECT_EQ(cget(ui->board.buttons[hint->move - 1], "-style").find("Hint"), std::string::npos);
+    EXPECT_TRUE(tk->call({ui->hint_button, "instate", "disabled"}) == "1");
+    EXPECT_TRUE(tk->call({ui->take_back_button, "instate", "disabled"}) == "1");
+}
+
 TEST_F(MainWindow, ThinkingTimeTexts) {
     struct Case {
         std::string text;

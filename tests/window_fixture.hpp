@@ -20,6 +20,7 @@
 #include "knowledge_base.hpp"
 #include "locations.hpp"
 #include "main_window.hpp"
+#include "player_record.hpp"
 #include "preferences.hpp"
 #include "side_windows.hpp"
 #include "test_support.hpp"
@@ -73,6 +74,8 @@ protected:
         dir = make_temp_dir("tolvane-ui-test-");
         prefs_file = dir / "tolvane_preferences.json";
         set_prefs_file_for_testing(prefs_file);
+        record_file = dir / "tolvane_record.json";
+        set_record_file_for_testing(record_file);
         i18n().set_language("fr");
     }
 
@@ -85,6 +88,7 @@ protected:
     }
 
     void start_ui() { ui = std::make_unique<TolvaneUI>(*tk, wrap_turn_drivers); }
+    fs::path record_file;
 
     // A new run of the program: a new interpreter and window on the same preferences file.
     void restart() {
