@@ -8,6 +8,7 @@
 
 #include "i18n.hpp"
 #include "main_window_fit.hpp"
+#include "main_window_keys.hpp"
 #include "test_support.hpp"
 
 namespace tolvane {

@@ -35,6 +35,7 @@
 
 #include <signal.h>
 
+#include <charconv>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -56,6 +57,16 @@ class TkError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// A number in a word Tcl gives back (a result, a variable, a command's argument): decimal
+// digits with an optional leading '-', nothing around them; none otherwise.
+inline std::optional<int> parse_int(std::string_view text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
 
 // One word of a Tcl command: a text, or a list of words (option values such as -values, or a
 // command prefix given to -command / after / bind).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "styles.hpp"
 #include "tk_layer.hpp"
 
 namespace tolvane {
@@ -33,6 +34,14 @@ BoardLayout board_layout(int n) {
     if (n <= 40) return {8, 9, 4};
     if (n == 50) return {10, 9, 4};
     return {10, 8, 4};
+}
+
+std::vector<BoardLook> board_looks(int grid_size) {
+    const int f = board_layout(grid_size).font_size;
+    std::vector<BoardLook> looks;
+    for (int squeeze = 0; squeeze < MAX_SQUEEZE; ++squeeze) looks.push_back({f, squeeze});
+    for (int size = f; size >= style::MIN_BOARD_FONT; --size) looks.push_back({size, MAX_SQUEEZE});
+    return looks;
 }
 
 BoardView::BoardView(TkApp& tk, std::function<void(int)> on_press)

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "game.hpp"
-#include "main_window_fit.hpp"
 
 namespace tolvane {
 
@@ -22,6 +21,19 @@ struct BoardLayout {
     int button_width;
 };
 BoardLayout board_layout(int grid_size);
+
+// How the board's buttons look: a font size and how far their paddings are squeezed (0: the
+// usual ones, 1: tight, 2: tightest, with 1-pixel gaps between the buttons, 3: the same and the
+// gaps of the whole window cut to a third).
+struct BoardLook {
+    int font_size = 10;
+    int squeeze = 0;
+    bool operator==(const BoardLook&) const = default;
+};
+inline constexpr int MAX_SQUEEZE = 3;
+// The looks to try for a board size, largest first: the layout's own look, the same font with
+// ever tighter paddings, then smaller fonts with the tightest paddings down to size 6.
+std::vector<BoardLook> board_looks(int grid_size);
 
 class BoardView {
 public:

@@ -17,6 +17,7 @@
 #include "board_view.hpp"
 #include "game.hpp"
 #include "main_window_fit.hpp"
+#include "main_window_keys.hpp"
 #include "preferences.hpp"
 #include "side_windows.hpp"
 #include "tk_layer.hpp"

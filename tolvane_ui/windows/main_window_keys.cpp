@@ -5,6 +5,7 @@
 
 #include "i18n.hpp"
 #include "main_window.hpp"
+#include "main_window_keys.hpp"
 
 namespace tolvane {
 
@@ -260,6 +261,45 @@ void TolvaneUI::_on_return(const std::string& widget, const std::string& sequenc
     }
     const std::string cls = root.call({"winfo", "class", widget});
     if (cls == "TButton" || cls == "TCheckbutton") root.call({"ttk::button::activate", widget});
+}
+
+bool TypedNumber::expired(Clock::time_point now) const {
+    return digits_.empty() || now - last_ >= pause_;
+}
+
+void TypedNumber::add(int digit, Clock::time_point now) {
+    if (digit < 0 || digit > 9) return;
+    if (expired(now)) digits_.clear();
+    if (static_cast<int>(digits_.size()) >= max_digits_) digits_.clear();
+    if (digits_.empty() && digit == 0) return;
+    digits_ += static_cast<char>('0' + digit);
+    last_ = now;
+}
+
+std::string TypedNumber::text(Clock::time_point now) const {
+    return expired(now) ? std::string() : digits_;
+}
+
+std::optional<int> TypedNumber::take(Clock::time_point now) {
+    const std::string typed = text(now);
+    digits_.clear();
+    if (typed.empty()) return std::nullopt;
+    return std::stoi(typed);
+}
+
+int underline_index(const std::string& label, const std::string& letter) {
+    if (letter.size() != 1) return -1;
+    const char wanted = letter[0];
+    if (!((wanted >= 'a' && wanted <= 'z') || (wanted >= 'A' && wanted <= 'Z'))) return -1;
+    const char lower = static_cast<char>(wanted | 0x20);
+    int index = 0;
+    for (unsigned char c : label) {
+        if ((c & 0xC0) == 0x80) continue;  // a continuation byte: same character
+        if ((c | 0x20) == static_cast<unsigned char>(lower) && c < 0x80) return index;
+        // Tk counts a character beyond U+FFFF as two.
+        index += c >= 0xF0 ? 2 : 1;
+    }
+    return -1;
 }
 
 }  // namespace tolvane
