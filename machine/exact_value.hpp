@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "engine.hpp"  // Outcome
+#include "outcome.hpp"
 #include "rules.hpp"
 
 namespace tolvane {
