@@ -240,6 +240,43 @@ TEST_F(MainWindow, LevelHintAndTakeBack) {
     EXPECT_TRUE(tk->call({ui->take_back_button, "instate", "disabled"}) == "1");
 }
 
+// The review window marks every move and names the loser's first mistake; the record window
+// shows the record file's lines.
+TEST_F(MainWindow, ReviewAndRecordWindows) {
+    start_ui();
+    {
+        auto f = ui->game->locked();
+        f->first_player = Player::HUMAN;
+        f->state = GameState({14, 7, 1, 11}, 20, Player::HUMAN);  // the human has no move
+        f->game_in_progress = false;
+    }
+    tk->call({ui->review_button, "invoke"});  // disabled: no refresh since the position was set
+    ui->_open_review();
+    const std::string w = toplevels(".review").at(0);
+    EXPECT_EQ(tk->call({"wm", "title", w}), T("review.title"));
+    std::string sentence = T("review.mistake_you");
+    for (const auto& [slot, value] :
+         {std::pair<std::string, std::string>{"{n}", "1"}, {"{move}", "14"},
+          {"{winning}", "2, 4, 6, 8, 10, 12, 16, 18 " + T("review.or") + " 20"}}) {
+        sentence.replace(sentence.find(slot), slot.size(), value);
+    }
+    EXPECT_EQ(text(w + ".frame.sentence"), sentence);
+    const std::string lines = tk->call({w + ".frame.list.text", "get", "1.0", "end"});
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 5);  // four lines and the end
+    EXPECT_NE(lines.find("2. " + T("game.ai") + ": 7"), std::string::npos) << lines;
+    tk->call({w + ".frame.buttons.copy", "invoke"});
+    EXPECT_EQ(tk->clipboard_get().substr(0, sentence.size()), sentence);
+    tk->call({w + ".frame.buttons.close", "invoke"});
+    EXPECT_TRUE(toplevels(".review").empty());
+
+    ASSERT_TRUE(record_game(record_file, 30, 2, true));
+    ui->_show_record();
+    const std::string r = toplevels(".record").at(0);
+    EXPECT_EQ(text(r + ".frame.table.r1c0"), "30");
+    EXPECT_EQ(text(r + ".frame.table.r1c1"), "2");
+    EXPECT_EQ(text(r + ".frame.table.r1c3"), "1");
+}
+
 TEST_F(MainWindow, ThinkingTimeTexts) {
     struct Case {
         std::string text;

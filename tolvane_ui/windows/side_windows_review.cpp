@@ -78,9 +78,11 @@ void SideWindows::open_review() {
 
     const std::string copy = buttons + ".copy";
     const std::string close = buttons + ".close";
-    t.call({"ttk::button", copy, "-text", T_line("button.copy"), "-command",
+    t.call({"ttk::button", copy, "-text", T_line("button.copy")});
+    t.call({copy, "configure", "-command",
             Word::list({t.command(copy, [&t, copied] { t.clipboard_set(copied); })})});
-    t.call({"ttk::button", close, "-text", T_line("button.close"), "-command",
+    t.call({"ttk::button", close, "-text", T_line("button.close")});
+    t.call({close, "configure", "-command",
             Word::list({t.command(close, [&t, w] { t.try_call({"destroy", w}); })})});
     for (const std::string& b : {copy, close}) t.call({"pack", b, "-side", "left", "-padx", 5});
 }
@@ -130,7 +132,8 @@ void SideWindows::show_record() {
     }
     const std::string close = frame + ".close";
     t.call({"button", close, "-text", T_line("button.close"), "-font", Word::list({"Arial", 11}),
-            "-padx", 20, "-pady", 8, "-cursor", "hand2", "-command",
+            "-padx", 20, "-pady", 8, "-cursor", "hand2"});
+    t.call({close, "configure", "-command",
             Word::list({t.command(close, [&t, w] { t.try_call({"destroy", w}); })})});
     t.call({"pack", close, "-pady", 10});
 }
