@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # The README's pictures of the review and of a hint, on a private Xvfb:
-#   scripts/learn_screenshots.sh BUILD_DIR OUT_DIR
+#   scripts/learn_screenshots.sh BUILD_DIR OUT_DIR [LANGUAGE]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 out=$(mkdir -p "$2" && cd "$2" && pwd)
+language=${3:-en}
 here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-pictures.XXXXXX")
 trap 'kill "$game" "$xvfb" 2>/dev/null || true; rm -rf "$tmp"' EXIT
 cp "$build/tolvane_ui/tolvane-u" "$tmp/"
 cp -r "$build/tolvane_ui/locales" "$tmp/"
 [ -d "$build/tolvane_ui/icons" ] && cp -r "$build/tolvane_ui/icons" "$tmp/"
-printf '{"language": "en", "player_name": "Camille", "last_grid": 20, "last_time_budget": 5.0}' \
-    > "$tmp/tolvane_preferences.json"
+printf '{"language": "%s", "player_name": "Camille", "last_grid": 20, "last_time_budget": 5.0}' \
+    "$language" > "$tmp/tolvane_preferences.json"
 display=:$((90 + RANDOM % 100))
 touch "$tmp/xauth"
 export XAUTHORITY=$tmp/xauth
