@@ -9,8 +9,12 @@
 #                                                 game runs: statuses, and whether it saved
 #   bench/ui_faults.sh GAME PROBE LOCALES_DIR texts                 every text 4096 bytes long:
 #                                                 the game's status after a played game's start
+#   bench/ui_faults.sh GAME PROBE LOCALES_DIR first FIRST_MOVE      the computer's first move
+#                                                 through the controller, on poisoned stores and
+#                                                 on a store that takes seconds to read
 #
-# GAME is the built tolvane-u, PROBE the built smoke_probe.
+# GAME is the built tolvane-u, PROBE the built smoke_probe, FIRST_MOVE the built
+# bench/first_move.
 set -uo pipefail
 
 game=${1:?game executable}
@@ -146,6 +150,40 @@ PY
         echo "every text 4096 bytes: the game ended with status $SMOKE_EXIT_STATUS:" \
             "$(head -1 "$tmp/texts.err")"
     fi
+    ;;
+first)
+    first=${1:?first_move executable}
+    store() {  # store DIR ENTRIES_JSON: a board-20 file in the store's layout
+        mkdir -p "$1"
+        python3 - "$1/sequences_20.json" "$2" <<'PY'
+import json, sys
+seqs = json.loads(sys.argv[2])
+with open(sys.argv[1], "w") as f:
+    json.dump({"grid_size": 20, "sequences": seqs, "total_sequences": len(seqs)}, f, indent=2)
+PY
+    }
+    for best in 7 999 0 -4 2147483647 1; do
+        dir="$tmp/poison$best"
+        store "$dir" "{\"\": {\"outcome\": \"win\", \"confidence\": 1.0, \"depth_analyzed\": 0, \"timestamp\": 1766000000.0, \"best_moves\": [$best]}}"
+        echo "stored best move $best for the opening, 0.5 s:" \
+            "$(timeout 30 "$first" "$dir" 20 0.5 | tail -1)"
+    done
+    dir="$tmp/slow"
+    mkdir -p "$dir"
+    python3 - "$dir/sequences_20.json" 3000000 <<'PY'
+import sys
+path, n = sys.argv[1], int(sys.argv[2])
+with open(path, "w") as f:
+    f.write('{\n  "grid_size": 20,\n  "sequences": {')
+    for i in range(n):
+        f.write('%s\n    "%d-%d": {\n      "outcome": "win",\n      "confidence": 0.5,\n'
+                '      "depth_analyzed": 0,\n      "timestamp": 1766000000.5\n    }'
+                % ("," if i else "", 2 + 2 * (i % 10), 100 + i))
+    f.write('\n  },\n  "total_sequences": %d\n}' % n)
+PY
+    sync
+    echo "3,000,000 entries on board 20 ($(du -m "$dir/sequences_20.json" | cut -f1) MB), 0.1 s:" \
+        "$(timeout 60 "$first" "$dir" 20 0.1 | tail -1)"
     ;;
 *)
     echo "unknown attack: $what" >&2
