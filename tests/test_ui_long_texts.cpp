@@ -18,6 +18,8 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         saved_texts_ = i18n().texts;
+        // The computer's turn shows its thinking line; no worker is needed for that.
+        wrap_turn_drivers = [](TurnDrivers& d) { d.start_worker = [](std::function<void()>) {}; };
     }
     void TearDown() override {
         WindowTest::TearDown();
@@ -108,6 +110,9 @@ TEST_F(LongTexts, EveryKeyAtTheCapIsDrawnEverywhere) {
         set_position({2, 4}, Player::HUMAN, 100);
         expect_drawable(".");
         set_position({2, 4, 8}, Player::HUMAN, 100);
+        EXPECT_EQ(text(ui->turn_label), line_text(c.text));
+        expect_drawable(".");
+        ui->turns->computer_turn(fields().game_number);  // the thinking line, drawn at once
         EXPECT_EQ(text(ui->turn_label), line_text(c.text));
         expect_drawable(".");
 
