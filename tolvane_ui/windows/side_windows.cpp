@@ -102,7 +102,7 @@ HistoryWindow::HistoryWindow(SideWindows& side, std::shared_ptr<TolvaneGame> g)
     tk.call({"ttk::frame", frame, "-style", "Game.TFrame", "-padding", 15 * scale});
     tk.call({"pack", frame, "-fill", "both", "-expand", 1});
     tk.call({"ttk::label", heading, "-text", T_line("history.title"), "-style", "Title.TLabel", "-font",
-             Word::list({"Arial", 13, "bold"})});
+             style::font(style::HISTORY_HEADING_FONT)});
     tk.call({"pack", heading, "-pady", Word::list({0, 10 * scale})});
     // The buttons and the legend are packed before the list, from the bottom: when the window
     // is short, the list gives up its room first and the buttons stay visible.
@@ -113,7 +113,7 @@ HistoryWindow::HistoryWindow(SideWindows& side, std::shared_ptr<TolvaneGame> g)
     tk.call({"ttk::frame", list, "-style", "Game.TFrame"});
     tk.call({"pack", list, "-fill", "both", "-expand", 1, "-pady", 10 * scale});
     // A long game scrolls: the moves label sits in a canvas with a scroll bar.
-    tk.call({"canvas", canvas, "-background", "#34495E", "-highlightthickness", 0, "-borderwidth",
+    tk.call({"canvas", canvas, "-background", style::PANEL, "-highlightthickness", 0, "-borderwidth",
              0, "-width", 1, "-height", 1});
     tk.call({"ttk::scrollbar", scrollbar, "-orient", "vertical", "-command",
              Word::list({canvas, "yview"})});

@@ -147,7 +147,7 @@ void SideWindows::open_export_dialog() {
     root.call({"ttk::label", label, "-text", T_line("export.player_name"), "-style", "Title.TLabel"});
     root.call({"pack", label, "-pady", Word::list({0, 10})});
     root.call({"ttk::entry", entry, "-textvariable", dialog->name_var, "-width", 35, "-font",
-               Word::list({"Arial", 11})});
+               style::font(style::TEXT_FONT)});
     root.call({"pack", entry, "-pady", Word::list({0, 20})});
     root.call({"ttk::frame", buttons, "-style", "Game.TFrame"});
     root.call({"pack", buttons});
@@ -162,8 +162,8 @@ void SideWindows::open_export_dialog() {
         std::string command;
     };
     for (const ButtonSpec& b :
-         {ButtonSpec{cancel, "button.cancel", Word::list({"Arial", 10}), "#E74C3C", do_cancel},
-          ButtonSpec{ok, "button.export", Word::list({"Arial", 10, "bold"}), "#27AE60",
+         {ButtonSpec{cancel, "button.cancel", style::font(style::BUTTON_FONT), style::RED, do_cancel},
+          ButtonSpec{ok, "button.export", style::font(style::DEFAULT_BUTTON_FONT), style::GREEN,
                      do_export}}) {
         root.call({"button",      b.path,  "-text",       T_line(b.key),
                    "-font",       b.font,  "-background", b.background,

@@ -14,8 +14,8 @@ namespace tolvane {
 
 namespace {
 
-constexpr const char* KEPT_COLOUR = "#2ECC71";
-constexpr const char* GAVE_AWAY_COLOUR = "#E74C3C";
+constexpr const char* KEPT_COLOUR = style::GREEN_ACTIVE;
+constexpr const char* GAVE_AWAY_COLOUR = style::RED;
 
 const char* mark_tag(ReviewMark mark) { return mark_name(mark); }
 
@@ -55,7 +55,7 @@ void SideWindows::open_review() {
     t.call({"ttk::frame", list, "-style", "Game.TFrame"});
     t.call({"pack", list, "-fill", "both", "-expand", 1});
     t.call({"text", text, "-background", style::PANEL, "-foreground", style::LIGHT, "-font",
-            Word::list({"Courier", 10}), "-relief", "flat", "-highlightthickness", 0, "-wrap",
+            style::font(style::TABLE_FONT), "-relief", "flat", "-highlightthickness", 0, "-wrap",
             "word", "-padx", 10 * scale, "-pady", 10 * scale, "-width", 1, "-height", 1});
     t.call({"ttk::scrollbar", scrollbar, "-orient", "vertical", "-command",
             Word::list({text, "yview"})});
@@ -98,7 +98,7 @@ void SideWindows::show_record() {
     t.call({"frame", frame, "-borderwidth", 0});
     t.call({"pack", frame, "-fill", "both", "-expand", 1, "-padx", 25, "-pady", 25});
     t.call({"label", frame + ".heading", "-text", T_line("record.title"), "-font",
-            Word::list({"Arial", 16, "bold"})});
+            style::font(style::HEADING_FONT)});
     t.call({"pack", frame + ".heading", "-pady", Word::list({0, 15})});
     t.call({"frame", table});
     t.call({"pack", table, "-fill", "both", "-expand", 1});
@@ -107,7 +107,7 @@ void SideWindows::show_record() {
         for (std::size_t c = 0; c < texts.size(); ++c) {
             const std::string cell = table + ".r" + std::to_string(row) + "c" + std::to_string(c);
             t.call({"label", cell, "-text", texts[c], "-font",
-                    header ? Word::list({"Courier", 10, "bold"}) : Word::list({"Courier", 10}),
+                    style::font(header ? style::TABLE_HEADER_FONT : style::TABLE_FONT),
                     "-padx", 15, "-pady", 4, "-relief", header ? "ridge" : "flat",
                     "-borderwidth", 1});
             t.call({"grid", cell, "-row", row, "-column", static_cast<int>(c), "-sticky", "ew",
@@ -127,12 +127,12 @@ void SideWindows::show_record() {
     }
     if (record.empty()) {
         t.call({"label", frame + ".empty", "-text", T_line("record.empty"), "-font",
-                Word::list({"Arial", 11})});
+                style::font(style::TEXT_FONT)});
         t.call({"pack", frame + ".empty", "-pady", 20});
     }
     const std::string close = frame + ".close";
-    t.call({"button", close, "-text", T_line("button.close"), "-font", Word::list({"Arial", 11}),
-            "-padx", 20, "-pady", 8, "-cursor", "hand2"});
+    t.call({"button", close, "-text", T_line("button.close"), "-font",
+            style::font(style::TEXT_FONT), "-padx", 20, "-pady", 8, "-cursor", "hand2"});
     t.call({close, "configure", "-command",
             Word::list({t.command(close, [&t, w] { t.try_call({"destroy", w}); })})});
     t.call({"pack", close, "-pady", 10});

@@ -5,6 +5,7 @@
 #include "i18n.hpp"
 #include "tk_layer.hpp"
 #include "side_windows.hpp"
+#include "styles.hpp"
 
 namespace tolvane {
 
@@ -51,7 +52,7 @@ std::string show_stats_window(TkApp& tk, const KnowledgeBase* kb, const std::str
     tk.call({"frame", frame, "-borderwidth", 0});
     tk.call({"pack", frame, "-fill", "both", "-expand", 1, "-padx", 25, "-pady", 25});
     tk.call({"label", frame + ".header", "-text", T_line("stats.header"), "-font",
-             Word::list({"Arial", 16, "bold"})});
+             style::font(style::HEADING_FONT)});
     tk.call({"pack", frame + ".header", "-pady", Word::list({0, 20})});
     tk.call({"frame", table});
     tk.call({"pack", table, "-fill", "both", "-expand", 1, "-pady", Word::list({0, 15})});
@@ -61,7 +62,7 @@ std::string show_stats_window(TkApp& tk, const KnowledgeBase* kb, const std::str
     for (int column = 0; column < 6; ++column) {
         const std::string cell = table + ".h" + std::to_string(column);
         tk.call({"label", cell, "-text", HEADERS[column], "-font",
-                 Word::list({"Courier", 10, "bold"}), "-justify", "center", "-padx", 15, "-pady", 4,
+                 style::font(style::TABLE_HEADER_FONT), "-justify", "center", "-padx", 15, "-pady", 4,
                  "-relief", "ridge", "-borderwidth", 1});
         tk.call({"grid", cell, "-row", 0, "-column", column, "-sticky", "ew", "-padx", 2, "-pady",
                  Word::list({0, 3})});
@@ -71,7 +72,7 @@ std::string show_stats_window(TkApp& tk, const KnowledgeBase* kb, const std::str
             const std::string cell =
                 table + ".c" + std::to_string(r + 1) + "_" + std::to_string(column);
             tk.call({"label", cell, "-text", rows[r][static_cast<std::size_t>(column)], "-font",
-                     Word::list({"Courier", 10}), "-justify", "center", "-padx", 15, "-pady", 5,
+                     style::font(style::TABLE_FONT), "-justify", "center", "-padx", 15, "-pady", 5,
                      "-relief", "flat", "-borderwidth", 1});
             tk.call({"grid", cell, "-row", static_cast<int>(r + 1), "-column", column, "-sticky",
                      "ew", "-padx", 2, "-pady", 2});
@@ -81,7 +82,7 @@ std::string show_stats_window(TkApp& tk, const KnowledgeBase* kb, const std::str
     if (!any_entry) {
         // Wrapped like the note below: a long text would widen the window past the screen.
         tk.call({"label", frame + ".no_data", "-text", T("stats.no_data"), "-font",
-                 Word::list({"Arial", 11}), "-wraplength", INFO_WRAP, "-justify", "center"});
+                 style::font(style::TEXT_FONT), "-wraplength", INFO_WRAP, "-justify", "center"});
         tk.call({"pack", frame + ".no_data", "-pady", 40});
     }
     // Wrapped: on one line the text runs past both edges of the window.
@@ -89,10 +90,10 @@ std::string show_stats_window(TkApp& tk, const KnowledgeBase* kb, const std::str
     std::string info = T("stats.info");
     if (kb != nullptr) info += "\n" + kb->knowledge_dir.string();
     tk.call({"label", frame + ".info", "-text", info, "-font",
-             Word::list({"Arial", 9, "italic"}), "-wraplength", INFO_WRAP, "-justify", "center"});
+             style::font(style::NOTE_FONT), "-wraplength", INFO_WRAP, "-justify", "center"});
     tk.call({"pack", frame + ".info", "-pady", Word::list({10, 15})});
     tk.call({"button", frame + ".close", "-text", T_line("button.close"), "-font",
-             Word::list({"Arial", 11}), "-padx", 20, "-pady", 8, "-cursor", "hand2", "-command",
+             style::font(style::TEXT_FONT), "-padx", 20, "-pady", 8, "-cursor", "hand2", "-command",
              Word::list({"destroy", w})});
     tk.call({"pack", frame + ".close", "-pady", 10});
 

@@ -8,11 +8,15 @@
 
 namespace tolvane::style {
 
+Word font(const FontSpec& spec) {
+    if (*spec.style == '\0') return Word::list({spec.family, spec.size});
+    return Word::list({spec.family, spec.size, spec.style});
+}
+
 namespace {
 
 Word font(const std::string& family, int size, bool bold) {
-    if (bold) return Word::list({family, size, "bold"});
-    return Word::list({family, size});
+    return font(FontSpec{family.c_str(), size, bold ? "bold" : ""});
 }
 
 // One ttk style: its options, and the options that depend on the widget's state.
