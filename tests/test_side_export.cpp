@@ -147,6 +147,8 @@ TEST_F(ExportDialogTest, GrabKeepsClicksAwayFromTheMainWindow) {
     // Once the dialog is gone the same click opens the history: the click itself works.
     tk->call({d + ".frame.buttons.cancel", "invoke"});
     if (!click(ui->history_button)) GTEST_SKIP() << "another window covers the main window";
+    // A loaded X server may deliver the click late: give it a few seconds.
+    for (int i = 0; i < 100 && ui->side_windows->history_window == nullptr; ++i) pump(30);
     EXPECT_NE(ui->side_windows->history_window, nullptr);
 }
 
