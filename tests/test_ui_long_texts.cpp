@@ -124,6 +124,10 @@ TEST_F(LongTexts, EveryKeyAtTheCapIsDrawnEverywhere) {
         tk->call({"destroy", newest_toplevel(".export")});
         ui->_show_ai_stats();
         expect_drawable(newest_toplevel(".stats"));
+        ui->_open_review();
+        expect_drawable(newest_toplevel(".review"));
+        ui->_show_record();
+        expect_drawable(newest_toplevel(".record"));
 
         real_message_box(T("victory.title"),
                          T("victory.message") + "\n\n" + T("export.prompt_message"));
