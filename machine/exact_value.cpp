@@ -222,10 +222,6 @@ bool follows_the_rules(int n, const std::vector<int>& moves, const std::vector<c
 
 }  // namespace
 
-bool legal_play(int grid_size, const std::vector<int>& moves) {
-    return follows_the_rules(grid_size, moves, dead_primes(std::max(grid_size, 0)));
-}
-
 ExactValue exact_value(const GameState& state) {
     const int n = state.max_n();
     const std::vector<int>& moves = state.moves();

@@ -35,7 +35,4 @@ struct ExactValue {
 // move, a dead prime out of turn) proves nothing: lose, both lists empty.
 ExactValue exact_value(const GameState& state);
 
-// Whether `moves` is a game played by the rules on a board of size `grid_size`.
-bool legal_play(int grid_size, const std::vector<int>& moves);
-
 }  // namespace tolvane
