@@ -56,8 +56,6 @@ Json solve_line(const std::string& line, bool literal_engine) {
     return out;
 }
 
-bool blank(const std::string& line) { return line.find_first_not_of(" \t\r") == std::string::npos; }
-
 struct BenchPosition {
     int grid;
     std::vector<int> moves;
@@ -85,19 +83,7 @@ const std::vector<BenchPosition> BENCH_POSITIONS = {
 int run_solve(const std::vector<std::string>& args) {
     const auto literal_engine = literal_flag(args, "solve");
     if (!literal_engine) return 2;
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        if (blank(line)) continue;
-        Json out;
-        try {
-            out = solve_line(line, *literal_engine);
-        } catch (const std::exception& e) {
-            // One bad line never ends the session.
-            out = Json{{"error", std::string("cannot handle this line: ") + e.what()}};
-        }
-        std::cout << out.dump() << '\n' << std::flush;
-    }
-    return std::cin.bad() ? 1 : 0;
+    return answer_lines([&](const std::string& line) { return solve_line(line, *literal_engine); });
 }
 
 int run_prove(const std::vector<std::string>& args) {

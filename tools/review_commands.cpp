@@ -38,8 +38,6 @@ Json review_line(const std::string& line) {
     return out;
 }
 
-bool blank(const std::string& line) { return line.find_first_not_of(" \t\r") == std::string::npos; }
-
 }  // namespace
 
 int run_review(const std::vector<std::string>& args) {
@@ -47,19 +45,7 @@ int run_review(const std::vector<std::string>& args) {
         std::cerr << "usage: tolvane-engine review\n";
         return 2;
     }
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        if (blank(line)) continue;
-        Json out;
-        try {
-            out = review_line(line);
-        } catch (const std::exception& e) {
-            out = Json{{"error", std::string("cannot handle this line: ") + e.what()}};
-        }
-        std::cout << out.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n'
-                  << std::flush;
-    }
-    return std::cin.bad() ? 1 : 0;
+    return answer_lines(review_line);
 }
 
 }  // namespace tolvane::tool

@@ -1,6 +1,7 @@
 #include "solve_request.hpp"
 
 #include <algorithm>
+#include <iostream>
 #include <limits>
 #include <optional>
 
@@ -86,6 +87,23 @@ Request parse_request(std::string_view line) {
         r.level = static_cast<int>(*l);
     }
     return r;
+}
+
+int answer_lines(const std::function<Json(const std::string&)>& answer) {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        Json out;
+        try {
+            out = answer(line);
+        } catch (const std::exception& e) {
+            // One bad line never ends the session.
+            out = Json{{"error", std::string("cannot handle this line: ") + e.what()}};
+        }
+        std::cout << out.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n'
+                  << std::flush;
+    }
+    return std::cin.bad() ? 1 : 0;
 }
 
 }  // namespace tolvane::tool

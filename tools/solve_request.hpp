@@ -1,7 +1,10 @@
 #pragma once
 
-// One input line of `tolvane-engine solve`: the position it asks for, or why it is refused.
+// The input lines of `tolvane-engine solve` and `review`: the position a line asks for, or why
+// it is refused, and the loop that answers them.
 
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,5 +26,10 @@ struct Request {
 // Never throws on any text: out-of-range numbers, deep nesting, huge objects and invalid UTF-8
 // are refused with an error like any other bad line.
 Request parse_request(std::string_view line);
+
+// Answers each line of standard input that is not blank with one JSON line, flushed at once;
+// a line whose answer throws gets an "error" line, and the next line is read all the same.
+// Returns the exit code: 1 when standard input failed, else 0.
+int answer_lines(const std::function<nlohmann::ordered_json(const std::string&)>& answer);
 
 }  // namespace tolvane::tool
