@@ -95,27 +95,15 @@ void BM_ExactValue_RandomGames(benchmark::State& st) {
     });
 }
 
-BENCHMARK(BM_FindBestMove_RandomGames)
-    ->Arg(20)
-    ->Arg(30)
-    ->Arg(40)
-    ->Arg(50)
-    ->Arg(100)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchBestMove_RandomGames)
-    ->Arg(20)
-    ->Arg(30)
-    ->Arg(40)
-    ->Arg(50)
-    ->Arg(100)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExactValue_RandomGames)
-    ->Arg(20)
-    ->Arg(30)
-    ->Arg(40)
-    ->Arg(50)
-    ->Arg(100)
-    ->Unit(benchmark::kMillisecond);
+// The five boards of the game, in milliseconds.
+void on_every_board(benchmark::internal::Benchmark* b) {
+    for (int n : {20, 30, 40, 50, 100}) b->Arg(n);
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_FindBestMove_RandomGames)->Apply(on_every_board);
+BENCHMARK(BM_SearchBestMove_RandomGames)->Apply(on_every_board);
+BENCHMARK(BM_ExactValue_RandomGames)->Apply(on_every_board);
 
 }  // namespace
 

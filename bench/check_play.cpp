@@ -115,8 +115,7 @@ int matching_size(const std::vector<std::vector<int>>& g) {
     return size;
 }
 
-bool is_prime(int x) { return brute::prime(x); }
-bool dead(int n, int x) { return is_prime(x) && 2 * x > n; }
+bool dead(int n, int x) { return brute::prime(x) && 2 * x > n; }
 bool linked(int a, int b) { return a % b == 0 || b % a == 0; }
 
 // Exact play from the rules: the plain search while a query stays small, else the matching
@@ -145,12 +144,7 @@ public:
     V winning_moves(const V& moves) {
         if (brute_.positions() > 3000000) brute_.forget();
         try {
-            V out;
-            for (int m : legal(moves)) {
-                V next = moves;
-                next.push_back(m);
-                if (!brute_.wins(next)) out.push_back(m);
-            }
+            V out = brute_.winning_moves(moves);
             ++by_search;
             return out;
         } catch (const brute::OverBudget&) {
