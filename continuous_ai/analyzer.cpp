@@ -50,18 +50,18 @@ std::chrono::steady_clock::duration to_duration(double seconds) {
 // Entries graded by an older engine can call a won position lost, or name moves that lose it:
 // in a won position the exact value (microseconds) replaces such an answer by a winning move,
 // one of the stored ones where some win.
-std::optional<int> keep_a_win(int grid, const std::vector<int>& position, const Entry& entry,
-                              std::optional<int> answer) {
+std::optional<int> keep_a_win(int grid, const std::vector<int>& position,
+                              const std::vector<int>& stored, std::optional<int> answer) {
     const ExactValue value = exact_value(GameState(position, grid));
     const auto wins = [&](int m) {
         return std::binary_search(value.winning_moves.begin(), value.winning_moves.end(), m);
     };
     if (value.outcome != Outcome::win || (answer && wins(*answer))) return answer;
-    std::vector<int> stored;
-    for (int m : entry.best_moves()) {
-        if (wins(m)) stored.push_back(m);
+    std::vector<int> stored_wins;
+    for (int m : stored) {
+        if (wins(m)) stored_wins.push_back(m);
     }
-    return random_choice(stored.empty() ? value.winning_moves : stored);
+    return random_choice(stored_wins.empty() ? value.winning_moves : stored_wins);
 }
 
 }  // namespace
@@ -225,11 +225,12 @@ void ContinuousAnalyzer::_handle_urgent_request() {
     const std::optional<Entry> entry = knowledge.get(grid, position);
     // An entry that names a move the position does not allow was not written by this store:
     // for this answer it counts as absent, and the engine's result replaces it.
+    std::optional<std::vector<int>> stored;
     if (entry && entry->confidence() >= CERTAIN_CONFIDENCE &&
-        _best_moves_playable(grid, position, *entry)) {
+        (stored = _playable_best_moves(grid, position, *entry))) {
         _deliver(number,
-                 keep_a_win(grid, position, *entry,
-                            _extract_best_move_from_knowledge(grid, position, *entry)),
+                 keep_a_win(grid, position, *stored,
+                            _extract_best_move_from_knowledge(grid, position, *entry, *stored)),
                  start);
         // The rest of the thinking time goes into exploring, one position at a time, until
         // the player replies: a new request is taken after the step in progress.
@@ -251,29 +252,23 @@ void ContinuousAnalyzer::_handle_urgent_request() {
     _deliver(number, result.move, start);
 }
 
-bool ContinuousAnalyzer::_best_moves_playable(int grid, const std::vector<int>& position,
-                                              const Entry& entry) {
+std::optional<std::vector<int>> ContinuousAnalyzer::_playable_best_moves(
+    int grid, const std::vector<int>& position, const Entry& entry) {
+    std::vector<int> unplayed;
     std::vector<int> legal;
-    bool computed = false;
     for (int m : entry.best_moves()) {
         if (std::find(position.begin(), position.end(), m) != position.end()) continue;
-        if (!computed) {
-            legal = GameState(position, grid).get_all_legal_moves();
-            computed = true;
-        }
-        if (!std::binary_search(legal.begin(), legal.end(), m)) return false;
+        // Worked out once, at the first stored move not yet played.
+        if (unplayed.empty()) legal = GameState(position, grid).get_all_legal_moves();
+        if (!std::binary_search(legal.begin(), legal.end(), m)) return std::nullopt;
+        unplayed.push_back(m);
     }
-    return true;
+    return unplayed;
 }
 
 std::optional<int> ContinuousAnalyzer::_extract_best_move_from_knowledge(
-    int grid, const std::vector<int>& position, const Entry& entry) {
-    std::vector<int> unplayed;
-    for (int m : entry.best_moves()) {
-        if (std::find(position.begin(), position.end(), m) == position.end()) {
-            unplayed.push_back(m);
-        }
-    }
+    int grid, const std::vector<int>& position, const Entry& entry,
+    const std::vector<int>& unplayed) {
     if (!unplayed.empty()) return random_choice(unplayed);
 
     const std::vector<int> winning = knowledge.find_winning_children(grid, position);

@@ -69,11 +69,15 @@ private:
 
     void _analyze_loop();
     void _handle_urgent_request();
-    // Whether every stored best move not yet played is a legal move of the position.
-    static bool _best_moves_playable(int grid, const std::vector<int>& position,
-                                     const Entry& entry);
+    // The stored best moves not yet played; none when one of them is no legal move of the
+    // position.
+    static std::optional<std::vector<int>> _playable_best_moves(int grid,
+                                                                const std::vector<int>& position,
+                                                                const Entry& entry);
+    // `unplayed`: the entry's playable best moves.
     std::optional<int> _extract_best_move_from_knowledge(int grid, const std::vector<int>& position,
-                                                         const Entry& entry);
+                                                         const Entry& entry,
+                                                         const std::vector<int>& unplayed);
     void _save_position(int grid, const std::vector<int>& position, const EngineResult& result);
     void _explore_freely();
     // Whether it studied a position.
