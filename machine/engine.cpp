@@ -413,33 +413,17 @@ long long gcd(long long a, long long b) { return literal::gcd(a, b); }
 
 int calculate_max_depth(const GameState& state) { return literal::calculate_max_depth(state); }
 
-std::pair<std::optional<int>, double> heuristic_move_with_score(const GameState& state) {
-    const int n = state.max_n();
-    if (!fast_board(n)) return literal::heuristic_move_with_score(state);
-    const std::vector<int> tree = state.available_moves();
-    if (tree.empty()) return {std::nullopt, -1.0};
-    const Board& b = board_for(n);
-    const Bits played = played_bits(state);
-    const bool tight = tree.size() < 4;
-    // First of the order: fewest replies when tight, most otherwise; ties keep the smaller.
-    int choice = tree.front();
-    int r = -1;
-    for (int m : tree) {
-        const int replies = tree_moves(b, played | Bits::of(m), m).count();
-        if (r < 0 || (tight ? replies < r : replies > r)) {
-            choice = m;
-            r = replies;
-        }
-    }
-    return {choice, literal::heuristic_grade(r, tree.size())};
-}
+namespace {
 
-std::vector<int> heuristic_order(const GameState& state) {
-    std::vector<int> tree = state.available_moves();
+// (replies, move) for each tree move, in the heuristic's order of preference: the fewest replies
+// first when fewer than four moves remain, the most otherwise; equal counts stay ascending.
+std::vector<std::pair<int, int>> ranked_tree(const GameState& state) {
+    const std::vector<int> tree = state.available_moves();
     const bool tight = tree.size() < 4;
     const bool fast = fast_board(state.max_n());
     const Bits played = fast ? played_bits(state) : Bits{};
-    std::vector<std::pair<int, int>> ranked;  // (replies, move)
+    std::vector<std::pair<int, int>> ranked;
+    ranked.reserve(tree.size());
     for (int m : tree) {
         const int replies =
             fast
@@ -447,12 +431,25 @@ std::vector<int> heuristic_order(const GameState& state) {
                 : static_cast<int>(state.copy_with_move(m, Player::HUMAN).available_moves().size());
         ranked.emplace_back(replies, m);
     }
-    // Equal counts keep their ascending order, as in the heuristic.
     std::stable_sort(ranked.begin(), ranked.end(), [tight](const auto& a, const auto& b) {
         return tight ? a.first < b.first : a.first > b.first;
     });
-    for (std::size_t i = 0; i < ranked.size(); ++i) tree[i] = ranked[i].second;
-    return tree;
+    return ranked;
+}
+
+}  // namespace
+
+std::pair<std::optional<int>, double> heuristic_move_with_score(const GameState& state) {
+    if (!fast_board(state.max_n())) return literal::heuristic_move_with_score(state);
+    const std::vector<std::pair<int, int>> ranked = ranked_tree(state);
+    if (ranked.empty()) return {std::nullopt, -1.0};
+    return {ranked.front().second, literal::heuristic_grade(ranked.front().first, ranked.size())};
+}
+
+std::vector<int> heuristic_order(const GameState& state) {
+    std::vector<int> order;
+    for (const auto& [replies, m] : ranked_tree(state)) order.push_back(m);
+    return order;
 }
 
 bool minimax_alpha_beta(const GameState& state, int depth, int max_depth, double alpha, double beta,
