@@ -292,6 +292,22 @@ ParseOutcome parse_text(Text& text, std::size_t size_hint, double now, Board& ou
         }
     };
     const auto ws = [&] { text.skip_ws(r); };
+    // A member's name and its colon, with the white space around them.
+    const auto member_name = [&](std::string& out) {
+        text.refill(r);
+        ws();
+        step([&] { r.read_string(out); });
+        ws();
+        step([&] { r.expect(':'); });
+        ws();
+    };
+    // After a member's value: whether another member follows before the object's end.
+    const auto another_member = [&] {
+        ws();
+        if (r.consume(',')) return true;
+        if (r.consume('}')) return false;
+        r.fail("« , » ou « } » attendu");
+    };
     try {
         ws();
         const char first = r.peek();
@@ -312,13 +328,8 @@ ParseOutcome parse_text(Text& text, std::size_t size_hint, double now, Board& ou
         bool reserved = false;
         ws();
         if (!r.consume('}')) {
-            for (;;) {
-                text.refill(r);
-                ws();
-                step([&] { r.read_string(name); });
-                ws();
-                step([&] { r.expect(':'); });
-                ws();
+            do {
+                member_name(name);
                 if (name != "sequences") {
                     Value v;
                     step([&] { v = r.read_value(); });
@@ -341,13 +352,8 @@ ParseOutcome parse_text(Text& text, std::size_t size_hint, double now, Board& ou
                     r.seek(r.pos() + 1);
                     ws();
                     if (!r.consume('}')) {
-                        for (;;) {
-                            text.refill(r);
-                            ws();
-                            step([&] { r.read_string(key); });
-                            ws();
-                            step([&] { r.expect(':'); });
-                            ws();
+                        do {
+                            member_name(key);
                             if (r.peek() != '{') {
                                 return {"l'entrée « " + key + " » n'est pas un objet"};
                             }
@@ -369,18 +375,10 @@ ParseOutcome parse_text(Text& text, std::size_t size_hint, double now, Board& ou
                                 }
                                 out.put_value(key, std::move(v));
                             });
-                            ws();
-                            if (r.consume(',')) continue;
-                            if (r.consume('}')) break;
-                            r.fail("« , » ou « } » attendu");
-                        }
+                        } while (another_member());
                     }
                 }
-                ws();
-                if (r.consume(',')) continue;
-                if (r.consume('}')) break;
-                r.fail("« , » ou « } » attendu");
-            }
+            } while (another_member());
         }
         ws();
         if (!r.at_end()) r.fail("données après la fin du document");
