@@ -117,12 +117,21 @@ std::vector<Vertex> greedy_mate(const Graph& g) {
     return mate;
 }
 
+// Keeps `m` among the moves that leave the opponent the fewest winning replies so far.
+void keep_if_fewest(int m, int replies, ExactValue& out) {
+    if (out.resisting_moves.empty() || replies < out.winning_replies) {
+        out.winning_replies = replies;
+        out.resisting_moves = {m};
+    } else if (replies == out.winning_replies) {
+        out.resisting_moves.push_back(m);
+    }
+}
+
 // The opponent's winning replies after each move (vertices adjacent to `from`, or every even
 // number for the first move), in a position that is lost: each move is covered by every maximum
 // matching, so the matching without it stays maximum and one search marks the replies.
 void resist(const Walk& w, const std::vector<Vertex>& mate, const std::vector<int>& moves,
             ExactValue& out) {
-    int fewest = -1;
     for (int m : moves) {
         const Vertex u = static_cast<Vertex>(w.vertex[static_cast<std::size_t>(m)]);
         const Graph rest = without_edges_of(w, u);
@@ -134,14 +143,8 @@ void resist(const Walk& w, const std::vector<Vertex>& mate, const std::vector<in
         int replies = 0;
         for (auto [a, end] = boost::adjacent_vertices(u, w.graph); a != end; ++a)
             replies += miss[*a];
-        if (fewest < 0 || replies < fewest) {
-            fewest = replies;
-            out.resisting_moves = {m};
-        } else if (replies == fewest) {
-            out.resisting_moves.push_back(m);
-        }
+        keep_if_fewest(m, replies, out);
     }
-    out.winning_replies = fewest;
 }
 
 // Plain search over the rules, for the boards the walk does not model.
@@ -155,32 +158,25 @@ bool wins_by_rules(const GameState& state) {
 ExactValue small_board_value(const GameState& state) {
     ExactValue out;
     const std::vector<int> legal = state.get_all_legal_moves();
-    std::vector<std::vector<int>> replies_of;
+    std::vector<int> replies;  // the opponent's winning replies after each legal move
     for (int m : legal) {
         const GameState child = state.copy_with_move(m, Player::IA);
-        if (!wins_by_rules(child)) out.winning_moves.push_back(m);
-        std::vector<int> replies;
+        int count = 0;
         for (int r : child.get_all_legal_moves()) {
-            if (!wins_by_rules(child.copy_with_move(r, Player::IA))) replies.push_back(r);
+            count += !wins_by_rules(child.copy_with_move(r, Player::IA));
         }
-        replies_of.push_back(replies);
+        // No winning reply: the move wins.
+        if (count == 0) out.winning_moves.push_back(m);
+        replies.push_back(count);
     }
     if (!out.winning_moves.empty()) {
         out.outcome = Outcome::win;
         return out;
     }
-    int fewest = -1;
     for (std::size_t i = 0; i < legal.size(); ++i) {
-        const int r = static_cast<int>(replies_of[i].size());
         if (legal[i] == 1 && legal.size() > 1) continue;
-        if (fewest < 0 || r < fewest) {
-            fewest = r;
-            out.resisting_moves = {legal[i]};
-        } else if (r == fewest) {
-            out.resisting_moves.push_back(legal[i]);
-        }
+        keep_if_fewest(legal[i], replies[i], out);
     }
-    out.winning_replies = std::max(fewest, 0);
     return out;
 }
 
