@@ -42,7 +42,7 @@ public:
         return wins(played, moves.empty() ? 0 : moves.back());
     }
 
-    // The moves that win, ascending, and for each legal move the number of winning replies.
+    // The moves that win, ascending.
     std::vector<int> winning_moves(const std::vector<int>& moves) {
         std::vector<int> out;
         for (int m : legal(moves)) {
