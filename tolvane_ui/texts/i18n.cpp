@@ -1,5 +1,6 @@
 #include "i18n.hpp"
 
+#include <array>
 #include <mutex>
 #include <system_error>
 #include <unordered_map>
@@ -18,7 +19,9 @@ const TextMap FALLBACK_TEXTS = {
     {"button.ok", "OK"},
 };
 
-const std::array<const char*, 102> TEXT_KEYS = {
+namespace {
+// Counted by the compiler, so a new key is one more line here and nothing else.
+constexpr auto KEYS = std::to_array<const char*>({
     "app.title",
     "lang.name",
     "error.no_lang.message",
@@ -121,7 +124,10 @@ const std::array<const char*, 102> TEXT_KEYS = {
     "record.losses",
     "record.empty",
     "export.with_review",
-};
+});
+}  // namespace
+
+const std::span<const char* const> TEXT_KEYS = KEYS;
 
 std::string capped_text(std::string_view text, std::size_t max_bytes) {
     if (text.size() <= max_bytes) return std::string(text);

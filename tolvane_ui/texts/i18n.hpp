@@ -1,10 +1,10 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,8 +34,8 @@ std::string capped_text(std::string_view text, std::size_t max_bytes);
 // far shorter; message boxes wrap their texts and take them whole.
 constexpr std::size_t MAX_LINE_CHARS = 100;
 std::string line_text(std::string_view text, std::size_t max_chars = MAX_LINE_CHARS);
-// Every key the program looks up (102).
-extern const std::array<const char*, 102> TEXT_KEYS;
+// Every key the program looks up.
+extern const std::span<const char* const> TEXT_KEYS;
 
 class TranslationManager {
 public:
