@@ -17,8 +17,6 @@ namespace {
 constexpr const char* KEPT_COLOUR = style::GREEN_ACTIVE;
 constexpr const char* GAVE_AWAY_COLOUR = style::RED;
 
-const char* mark_tag(ReviewMark mark) { return mark_name(mark); }
-
 }  // namespace
 
 void SideWindows::open_review() {
@@ -62,16 +60,16 @@ void SideWindows::open_review() {
     t.call({text, "configure", "-yscrollcommand", Word::list({scrollbar, "set"})});
     t.call({"pack", scrollbar, "-side", "right", "-fill", "y"});
     t.call({"pack", text, "-side", "left", "-fill", "both", "-expand", 1});
-    t.call({text, "tag", "configure", mark_tag(ReviewMark::kept), "-foreground", KEPT_COLOUR});
-    t.call({text, "tag", "configure", mark_tag(ReviewMark::gave_away), "-foreground",
+    t.call({text, "tag", "configure", mark_name(ReviewMark::kept), "-foreground", KEPT_COLOUR});
+    t.call({text, "tag", "configure", mark_name(ReviewMark::gave_away), "-foreground",
             GAVE_AWAY_COLOUR});
-    t.call({text, "tag", "configure", mark_tag(ReviewMark::lost), "-foreground", style::MUTED});
+    t.call({text, "tag", "configure", mark_name(ReviewMark::lost), "-foreground", style::MUTED});
 
     std::string copied = first + "\n";
     for (std::size_t i = 0; i < review.moves.size(); ++i) {
         const bool human = (i % 2 == 0) == (g.first_player == Player::HUMAN);
         const std::string line = review_move_line(i, review.moves[i], human ? you : ai);
-        t.call({text, "insert", "end", line + "\n", mark_tag(review.moves[i].mark)});
+        t.call({text, "insert", "end", line + "\n", mark_name(review.moves[i].mark)});
         copied += "\n" + line;
     }
     t.call({text, "configure", "-state", "disabled"});
