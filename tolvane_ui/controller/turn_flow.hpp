@@ -83,6 +83,8 @@ private:
     void computer_answered(std::optional<int> move, std::optional<Player> winner,
                            std::uint64_t game_number, std::uint64_t position_number);
     void game_over(std::optional<Player> winner, std::uint64_t game_number);
+    // Tells the view the board and level of the game that has just ended, and who won.
+    void report_game_ended(bool human_won);
     void show_result(const std::string& title, const std::string& message,
                      std::uint64_t game_number);
     bool is_current(std::uint64_t game_number);
