@@ -8,6 +8,8 @@ namespace tolvane {
 
 enum class Player { IA, HUMAN };
 
+constexpr Player other(Player p) { return p == Player::HUMAN ? Player::IA : Player::HUMAN; }
+
 // The board sizes a game is played on, in their usual order.
 inline constexpr std::array<int, 5> BOARD_SIZES = {20, 30, 40, 50, 100};
 

@@ -221,9 +221,7 @@ TEST(GameController, WholeGamesAgainstTheAnalyser) {
         EXPECT_TRUE(f.state->is_finished());
         // The winner is the side that played last.
         const bool first_played_last = f.state->moves().size() % 2 == 1;
-        EXPECT_EQ(*winner, first_played_last
-                               ? f.first_player
-                               : (f.first_player == Player::IA ? Player::HUMAN : Player::IA));
+        EXPECT_EQ(*winner, first_played_last ? f.first_player : other(f.first_player));
         EXPECT_EQ(f.score.ia + f.score.human, g + 1);
         // Each position in which the computer was asked has been analysed and stored.
         for (const auto& p : asked) {

@@ -72,7 +72,7 @@ TEST(Rules, RandomGamesEndWithOneThenDeadPrime) {
                 ASSERT_EQ(s.is_finished(), legal.empty());
                 if (legal.empty()) break;
                 const int m = legal[std::uniform_int_distribution<size_t>(0, legal.size() - 1)(rng)];
-                s = s.copy_with_move(m, s.current_player() == Player::IA ? Player::HUMAN : Player::IA);
+                s = s.copy_with_move(m, other(s.current_player()));
             }
             const auto& mv = s.moves();
             ASSERT_GE(mv.size(), 2u);

@@ -81,8 +81,6 @@ public:
         flow = std::make_unique<TurnFlow>(game, view, turns.drivers());
     }
 
-    static Player other(Player p) { return p == Player::HUMAN ? Player::IA : Player::HUMAN; }
-
     void run_worker_only() { turns.run_worker_only(); }
     void run_worker() { turns.run_worker(); }
     void deliver() { turns.deliver(); }

@@ -42,7 +42,7 @@ protected:
 
     // TurnActions, through the window.
     void open_first_game(Player first) override {
-        ui->game->locked()->first_player = first == Player::HUMAN ? Player::IA : Player::HUMAN;
+        ui->game->locked()->first_player = other(first);
         new_game();
     }
     void new_game() override { tk->call({ui->new_game_button, "invoke"}); }

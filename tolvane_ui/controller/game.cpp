@@ -26,8 +26,6 @@ EngineFn TolvaneGame::_engine = find_best_move;
 
 namespace {
 
-Player other(Player p) { return p == Player::HUMAN ? Player::IA : Player::HUMAN; }
-
 std::string local_date_time() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -110,7 +108,7 @@ std::pair<bool, std::optional<Player>> TolvaneGame::apply_move(GameFields& f, in
     ++f.position_number;
     f.hint.reset();
     if (f.state->is_finished()) {
-        const Player winner = next == Player::IA ? Player::HUMAN : Player::IA;
+        const Player winner = other(next);
         f.score.increment(winner);
         f.game_in_progress = false;
         return {true, winner};

@@ -17,9 +17,7 @@ std::string fill(std::string text, const std::string& name, const std::string& v
 }
 
 Player side_of(std::size_t index, Player first_player) {
-    const bool first = index % 2 == 0;
-    if (first) return first_player;
-    return first_player == Player::HUMAN ? Player::IA : Player::HUMAN;
+    return index % 2 == 0 ? first_player : other(first_player);
 }
 
 // How many of a thing, with the singular or plural text.
@@ -34,8 +32,7 @@ Player reviewed_loser(const GameFields& g) {
     if (g.state->is_finished()) return g.state->current_player();
     if (!g.game_in_progress) return Player::HUMAN;  // resigned
     const int side = losing_side(g.state->max_n(), g.state->moves());
-    return side == 0 ? g.first_player
-                     : (g.first_player == Player::HUMAN ? Player::IA : Player::HUMAN);
+    return side == 0 ? g.first_player : other(g.first_player);
 }
 
 std::string moves_list_text(const std::vector<int>& moves) {
