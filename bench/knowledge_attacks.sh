@@ -16,6 +16,7 @@ tool=${1:?tolvane-engine executable}
 first=${2:?first_answer executable}
 shift 2
 attacks=("$@")
+here=$(cd "$(dirname "$0")" && pwd)
 ((${#attacks[@]})) || attacks=(poison slow tool lock memory padding typo)
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-attacks.XXXXXX")
@@ -37,19 +38,7 @@ run() {
 }
 
 # board FILE GRID ENTRIES: a valid board file in the store's layout.
-board() {
-    python3 - "$@" <<'PY'
-import sys
-path, grid, n = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-with open(path, "w") as f:
-    f.write('{\n  "grid_size": %d,\n  "sequences": {' % grid)
-    for i in range(n):
-        f.write('%s\n    "%d-%d": {\n      "outcome": "win",\n      "confidence": 0.5,\n'
-                '      "depth_analyzed": 0,\n      "timestamp": 1766000000.5\n    }'
-                % ("," if i else "", 2 + 2 * (i % 10), 100 + i))
-    f.write('\n  },\n  "total_sequences": %d\n}' % n)
-PY
-}
+board() { python3 "$here/make_board.py" "$@"; }
 
 entries() {  # entries DIR GRID: the entry count kb-stats gives
     "$tool" kb-stats "$1" 2>/dev/null | grep "\"grid_size\":$2," | sed 's/.*"total":\([0-9]*\).*/\1/'

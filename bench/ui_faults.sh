@@ -170,17 +170,7 @@ PY
     done
     dir="$tmp/slow"
     mkdir -p "$dir"
-    python3 - "$dir/sequences_20.json" 3000000 <<'PY'
-import sys
-path, n = sys.argv[1], int(sys.argv[2])
-with open(path, "w") as f:
-    f.write('{\n  "grid_size": 20,\n  "sequences": {')
-    for i in range(n):
-        f.write('%s\n    "%d-%d": {\n      "outcome": "win",\n      "confidence": 0.5,\n'
-                '      "depth_analyzed": 0,\n      "timestamp": 1766000000.5\n    }'
-                % ("," if i else "", 2 + 2 * (i % 10), 100 + i))
-    f.write('\n  },\n  "total_sequences": %d\n}' % n)
-PY
+    python3 "$here/make_board.py" "$dir/sequences_20.json" 20 3000000
     sync
     echo "3,000,000 entries on board 20 ($(du -m "$dir/sequences_20.json" | cut -f1) MB), 0.1 s:" \
         "$(timeout 60 "$first" "$dir" 20 0.1 | tail -1)"
