@@ -318,8 +318,8 @@ ExportResult TolvaneGame::write_export(const std::filesystem::path& path,
         }
         if (with_review && f.state) {
             out << "\n" << one_line(T("review.title")) << "\n"
-                << review_text(f.state->max_n(), moves, f.first_player, reviewed_loser(f), human,
-                               computer)
+                << review_text(review_lines(f.state->max_n(), moves, f.first_player,
+                                            reviewed_loser(f), human, computer))
                 << "\n";
         }
         // Written beside the chosen name and renamed over it: a full disk or a crash leaves the

@@ -70,14 +70,20 @@ std::string review_move_line(std::size_t index, const MoveReview& move, const st
     return line + "   \u00b7 " + T("review.lost");
 }
 
-std::string review_text(int grid, const std::vector<int>& moves, Player first_player,
-                        Player loser, const std::string& human, const std::string& computer) {
+ReviewLines review_lines(int grid, const std::vector<int>& moves, Player first_player,
+                         Player loser, const std::string& human, const std::string& computer) {
     const GameReview review = review_game(grid, moves);
-    std::string text = first_mistake_sentence(review, first_player, loser) + "\n";
+    ReviewLines out{first_mistake_sentence(review, first_player, loser), {}};
     for (std::size_t i = 0; i < review.moves.size(); ++i) {
         const std::string& side = side_of(i, first_player) == Player::HUMAN ? human : computer;
-        text += "\n" + review_move_line(i, review.moves[i], side);
+        out.lines.push_back({review_move_line(i, review.moves[i], side), review.moves[i].mark});
     }
+    return out;
+}
+
+std::string review_text(const ReviewLines& review) {
+    std::string text = review.sentence + "\n";
+    for (const ReviewLine& line : review.lines) text += "\n" + line.text;
     return text;
 }
 

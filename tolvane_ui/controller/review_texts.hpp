@@ -27,9 +27,24 @@ std::string first_mistake_sentence(const GameReview& review, Player first_player
 // "5. You: 6   ✗ gave away a won position (22 or 26 would have won)".
 std::string review_move_line(std::size_t index, const MoveReview& move, const std::string& side);
 
-// The sentence, an empty line, then a line a move; the sides named `human` and `computer`.
-std::string review_text(int grid, const std::vector<int>& moves, Player first_player,
-                        Player loser, const std::string& human, const std::string& computer);
+// One move's line of the review with its mark, which the window colours.
+struct ReviewLine {
+    std::string text;
+    ReviewMark mark;
+};
+
+// The review of a game as shown and copied: the sentence at the top, then a line a move.
+struct ReviewLines {
+    std::string sentence;
+    std::vector<ReviewLine> lines;
+};
+
+// The review's sentence and lines; the sides named `human` and `computer`.
+ReviewLines review_lines(int grid, const std::vector<int>& moves, Player first_player,
+                         Player loser, const std::string& human, const std::string& computer);
+
+// The sentence, an empty line, then a line a move.
+std::string review_text(const ReviewLines& review);
 
 // "Level 2 · 1 hint · 2 take-backs": what differs from the defaults; empty when nothing does.
 std::string game_extras_text(int level, int hints_used, int take_backs);

@@ -32,12 +32,8 @@ void SideWindows::open_review() {
     const std::string scrollbar = list + ".scroll";
     const std::string buttons = frame + ".buttons";
 
-    const std::vector<int> moves = g.state->moves();
-    const GameReview review = review_game(g.state->max_n(), moves);
-    const std::string first =
-        first_mistake_sentence(review, g.first_player, reviewed_loser(g));
-    const std::string you = T("game.you");
-    const std::string ai = T("game.ai");
+    const ReviewLines review = review_lines(g.state->max_n(), g.state->moves(), g.first_player,
+                                            reviewed_loser(g), T("game.you"), T("game.ai"));
 
     t.call({"toplevel", w, "-background", style::DARK});
     t.call({"wm", "title", w, T("review.title")});
@@ -45,8 +41,8 @@ void SideWindows::open_review() {
     t.call({"wm", "resizable", w, 1, 1});
     t.call({"ttk::frame", frame, "-style", "Game.TFrame", "-padding", 15 * scale});
     t.call({"pack", frame, "-fill", "both", "-expand", 1});
-    t.call({"ttk::label", sentence, "-text", first, "-style", "Title.TLabel", "-wraplength",
-            520 * scale, "-justify", "left"});
+    t.call({"ttk::label", sentence, "-text", review.sentence, "-style", "Title.TLabel",
+            "-wraplength", 520 * scale, "-justify", "left"});
     t.call({"pack", sentence, "-anchor", "w", "-pady", Word::list({0, 10 * scale})});
     t.call({"ttk::frame", buttons, "-style", "Game.TFrame"});
     t.call({"pack", buttons, "-side", "bottom", "-pady", Word::list({10 * scale, 0})});
@@ -65,15 +61,12 @@ void SideWindows::open_review() {
             GAVE_AWAY_COLOUR});
     t.call({text, "tag", "configure", mark_name(ReviewMark::lost), "-foreground", style::MUTED});
 
-    std::string copied = first + "\n";
-    for (std::size_t i = 0; i < review.moves.size(); ++i) {
-        const bool human = (i % 2 == 0) == (g.first_player == Player::HUMAN);
-        const std::string line = review_move_line(i, review.moves[i], human ? you : ai);
-        t.call({text, "insert", "end", line + "\n", mark_name(review.moves[i].mark)});
-        copied += "\n" + line;
+    for (const ReviewLine& line : review.lines) {
+        t.call({text, "insert", "end", line.text + "\n", mark_name(line.mark)});
     }
     t.call({text, "configure", "-state", "disabled"});
 
+    const std::string copied = review_text(review);
     const std::string copy = buttons + ".copy";
     const std::string close = buttons + ".close";
     t.call({"ttk::button", copy, "-text", T_line("button.copy")});
