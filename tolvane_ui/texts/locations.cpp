@@ -125,4 +125,25 @@ void set_location_bases_for_testing(const fs::path& resource_base, const fs::pat
     forced_bases() = {resource_base, user_data_base};
 }
 
+const fs::path& UserFile::path() {
+    {
+        std::lock_guard lock(mutex_);
+        if (path_) return *path_;
+    }
+    // Worked out outside the lock: it reads the location bases under a lock of their own.
+    fs::path path = user_data_path(name_);
+    std::lock_guard lock(mutex_);
+    if (!path_) path_ = std::move(path);
+    return *path_;
+}
+
+void UserFile::set_for_testing(const fs::path& path) {
+    std::lock_guard lock(mutex_);
+    if (path.empty()) {
+        path_.reset();
+    } else {
+        path_ = path;
+    }
+}
+
 }  // namespace tolvane

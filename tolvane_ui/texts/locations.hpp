@@ -1,7 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace tolvane {
 
@@ -10,6 +13,21 @@ std::filesystem::path resource_path(const std::string& relative_path);
 // Full path under the writable user-data base; ensures the parent directory of the result
 // (or the base itself) exists, never the last component.
 std::filesystem::path user_data_path(const std::string& relative_path);
+
+// A file of the user's data whose path is worked out on first use, or forced by tests.
+class UserFile {
+public:
+    explicit UserFile(std::string name) : name_(std::move(name)) {}
+    // The forced path, else user_data_path(name) worked out once.
+    const std::filesystem::path& path();
+    // For tests: use `path` instead (an empty path works it out anew on next use).
+    void set_for_testing(const std::filesystem::path& path);
+
+private:
+    std::string name_;
+    std::mutex mutex_;
+    std::optional<std::filesystem::path> path_;
+};
 
 // The directory that holds the running executable.
 std::filesystem::path executable_dir();

@@ -1,6 +1,5 @@
 #include "player_record.hpp"
 
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <system_error>
@@ -17,14 +16,9 @@ namespace {
 // A record is a few hundred bytes; anything far larger is not one.
 constexpr std::size_t MAX_RECORD_BYTES = 1 << 20;
 
-std::mutex& record_mutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::optional<fs::path>& record_file_slot() {
-    static std::optional<fs::path> slot;
-    return slot;
+UserFile& record_file() {
+    static UserFile file("tolvane_record.json");
+    return file;
 }
 
 // A whole number written as the record writes it (no sign, no leading zero).
@@ -80,26 +74,9 @@ void PlayerRecord::add(int grid_size, int level, bool won) {
     ++(won ? line.wins : line.losses);
 }
 
-const fs::path& RECORD_FILE() {
-    {
-        std::lock_guard lock(record_mutex());
-        if (const auto& slot = record_file_slot()) return *slot;
-    }
-    fs::path path = user_data_path("tolvane_record.json");
-    std::lock_guard lock(record_mutex());
-    auto& slot = record_file_slot();
-    if (!slot) slot = std::move(path);
-    return *slot;
-}
+const fs::path& RECORD_FILE() { return record_file().path(); }
 
-void set_record_file_for_testing(const fs::path& path) {
-    std::lock_guard lock(record_mutex());
-    if (path.empty()) {
-        record_file_slot().reset();
-    } else {
-        record_file_slot() = path;
-    }
-}
+void set_record_file_for_testing(const fs::path& path) { record_file().set_for_testing(path); }
 
 PlayerRecord load_record(const fs::path& file) {
     std::error_code ec;

@@ -16,14 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::mutex& prefs_mutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::optional<fs::path>& prefs_file_slot() {
-    static std::optional<fs::path> slot;
-    return slot;
+UserFile& prefs_file() {
+    static UserFile file("tolvane_preferences.json");
+    return file;
 }
 
 Preferences defaults() {
@@ -37,27 +32,9 @@ Preferences defaults() {
 
 }  // namespace
 
-const fs::path& PREFS_FILE() {
-    {
-        std::lock_guard lock(prefs_mutex());
-        if (const auto& slot = prefs_file_slot()) return *slot;
-    }
-    // Worked out outside the lock: it reads the location bases under a lock of their own.
-    fs::path path = user_data_path("tolvane_preferences.json");
-    std::lock_guard lock(prefs_mutex());
-    auto& slot = prefs_file_slot();
-    if (!slot) slot = std::move(path);
-    return *slot;
-}
+const fs::path& PREFS_FILE() { return prefs_file().path(); }
 
-void set_prefs_file_for_testing(const fs::path& path) {
-    std::lock_guard lock(prefs_mutex());
-    if (path.empty()) {
-        prefs_file_slot().reset();
-    } else {
-        prefs_file_slot() = path;
-    }
-}
+void set_prefs_file_for_testing(const fs::path& path) { prefs_file().set_for_testing(path); }
 
 Preferences PreferencesManager::load() {
     Preferences prefs = defaults();
