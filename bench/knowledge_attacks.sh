@@ -116,9 +116,11 @@ attack_tool() {
     python3 -c 'import fcntl, sys, time
 f = open(sys.argv[1], "a")
 fcntl.flock(f, fcntl.LOCK_EX | fcntl.LOCK_NB)
-time.sleep(600)' "$dir/tolvane-u.lock" &
+open(sys.argv[2], "w").close()
+time.sleep(600)' "$dir/tolvane-u.lock" "$tmp/held" &
     holder=$!
-    sleep 0.2
+    # The tools start only once the lock is held: on a loaded machine Python takes a while.
+    for ((i = 0; i < 200; i++)); do [[ -e $tmp/held ]] && break; sleep 0.05; done
     for ((i = 0; i < 200; i++)); do
         "$tool" kb-resave "$dir" >/dev/null 2>"$dir/err"
         if (($? != 0)); then refused=$((refused + 1)); else wrote=$((wrote + 1)); fi
