@@ -1,5 +1,5 @@
 // tolvane-engine as a program: the members of the bench lines, in order, the total that
-// benchmarks and scripts read as the engine's signature, and solve lines it must refuse.
+// benchmarks and scripts read as the engine's signature, and input lines it must refuse.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/wait.h>
@@ -183,6 +183,56 @@ TEST(EngineTool, HostileSolveLinesGetAnErrorAndTheToolGoesOn) {
         EXPECT_EQ(row["error"].get<std::string>().rfind(cases[i].error, 0), 0u) << rows[i];
     }
     EXPECT_EQ(Json::parse(rows.back())["finished"], true) << rows.back();
+}
+
+// Every line-reading command reads its lines in pieces and up to the documented 4 MiB: a legal
+// line padded to the pieces' edges and to the limit is answered; one byte more is refused,
+// with the error line, and the next line is answered as usual. The last line needs no newline.
+TEST(EngineTool, LinesAreReadUpToTheLimitAndRefusedBeyond) {
+    const std::string position = R"({"grid": 20, "moves": [2, 1, 19]})";
+    const auto padded = [&](std::size_t length) {
+        return position + std::string(length - position.size(), ' ');
+    };
+    constexpr std::size_t limit = std::size_t{4} << 20;
+    constexpr std::size_t piece = 64 * 1024;
+    const struct {
+        const char* what;
+        std::string line;
+        bool answered;
+    } cases[] = {
+        {"short", position, true},
+        {"a piece less one", padded(piece - 1), true},
+        {"a piece", padded(piece), true},
+        {"a piece and one", padded(piece + 1), true},
+        {"the limit", padded(limit), true},
+        {"one byte beyond", padded(limit + 1), false},
+        {"three times the limit", padded(3 * limit), false},
+        {"the limit and a carriage return", padded(limit - 1) + "\r", true},
+    };
+    for (const char* command : {"solve", "review"}) {
+        SCOPED_TRACE(command);
+        tolvane::test_support::TempDir dir;
+        std::string input;
+        for (const auto& c : cases) input += c.line + "\n";
+        input += position;  // no newline at the end
+        tolvane::test_support::write_file(dir.path() / "in", input);
+        const auto [out, code] =
+            run_tool(std::string(command) + " < " + (dir.path() / "in").string());
+        EXPECT_EQ(code, 0);
+        std::istringstream lines(out);
+        std::vector<Json> rows;
+        for (std::string line; std::getline(lines, line);) rows.push_back(Json::parse(line));
+        ASSERT_EQ(rows.size(), std::size(cases) + 1) << out.substr(0, 2000);
+        for (std::size_t i = 0; i <= std::size(cases); ++i) {
+            const bool answered = i == std::size(cases) || cases[i].answered;
+            SCOPED_TRACE(i < std::size(cases) ? cases[i].what : "last line");
+            if (answered) {
+                EXPECT_EQ(rows[i]["moves"], Json::parse("[2, 1, 19]")) << rows[i].dump();
+            } else {
+                EXPECT_EQ(rows[i], (Json{{"error", "line longer than 4194304 bytes: not read"}}));
+            }
+        }
+    }
 }
 
 TEST(EngineTool, UnknownOptionsAreUsageErrors) {

@@ -89,19 +89,51 @@ Request parse_request(std::string_view line) {
     return r;
 }
 
+LineRead read_line(std::istream& in, std::string& line, std::size_t max) {
+    line.clear();
+    // Read in pieces: a line beyond `max` is never held whole.
+    char piece[64 * 1024];
+    bool any = false;
+    bool too_long = false;
+    for (;;) {
+        in.getline(piece, sizeof piece);
+        auto got = static_cast<std::size_t>(in.gcount());
+        // Without eof or fail, the newline ended the line and counts in gcount.
+        const bool newline = !in.fail() && !in.eof();
+        if (newline) --got;
+        any = any || got > 0 || newline;
+        const std::size_t room = max - line.size();
+        if (got > room) too_long = true;
+        line.append(piece, std::min(got, room));
+        if (newline || in.eof() || in.bad()) break;
+        // fail without eof: the piece was full and the line goes on.
+        in.clear(in.rdstate() & ~std::ios::failbit);
+    }
+    if (!any) return LineRead::END;
+    return too_long ? LineRead::TOO_LONG : LineRead::LINE;
+}
+
 int answer_lines(const std::function<Json(const std::string&)>& answer) {
     std::string line;
-    while (std::getline(std::cin, line)) {
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    for (;;) {
+        const LineRead read = read_line(std::cin, line);
+        if (read == LineRead::END) break;
+        if (read == LineRead::LINE && line.find_first_not_of(" \t\r") == std::string::npos) continue;
         Json out;
-        try {
-            out = answer(line);
-        } catch (const std::exception& e) {
-            // One bad line never ends the session.
-            out = Json{{"error", std::string("cannot handle this line: ") + e.what()}};
+        if (read == LineRead::TOO_LONG) {
+            out = Json{{"error", "line longer than " + std::to_string(MAX_LINE_BYTES) +
+                                     " bytes: not read"}};
+        } else {
+            try {
+                out = answer(line);
+            } catch (const std::exception& e) {
+                // One bad line never ends the session.
+                out = Json{{"error", std::string("cannot handle this line: ") + e.what()}};
+            }
         }
         std::cout << out.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n'
                   << std::flush;
+        if (std::cin.eof() || std::cin.bad()) break;
     }
     return std::cin.bad() ? 1 : 0;
 }

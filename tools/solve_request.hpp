@@ -3,7 +3,9 @@
 // The input lines of `tolvane-engine solve` and `review`: the position a line asks for, or why
 // it is refused, and the loop that answers them.
 
+#include <cstddef>
 #include <functional>
+#include <istream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -27,9 +29,20 @@ struct Request {
 // are refused with an error like any other bad line.
 Request parse_request(std::string_view line);
 
+// The longest input line a command reads: 4 MiB, the newline not counted. A legal position
+// takes a few hundred bytes; a longer line is refused with an "error" line and never held
+// whole, so that a command's memory stays bounded (about 90 MB at worst) whatever it is sent.
+constexpr std::size_t MAX_LINE_BYTES = std::size_t{4} << 20;
+
+// Reads the next line of `in` into `line` (without its newline). A line longer than `max` is
+// read to its end but not kept: `line` then holds its first `max` bytes and the result is
+// TOO_LONG. END when nothing is left to read.
+enum class LineRead { LINE, TOO_LONG, END };
+LineRead read_line(std::istream& in, std::string& line, std::size_t max = MAX_LINE_BYTES);
+
 // Answers each line of standard input that is not blank with one JSON line, flushed at once;
-// a line whose answer throws gets an "error" line, and the next line is read all the same.
-// Returns the exit code: 1 when standard input failed, else 0.
+// a line whose answer throws, or longer than MAX_LINE_BYTES, gets an "error" line, and the
+// next line is read all the same. Returns the exit code: 1 when standard input failed, else 0.
 int answer_lines(const std::function<nlohmann::ordered_json(const std::string&)>& answer);
 
 }  // namespace tolvane::tool

@@ -16,7 +16,8 @@ void usage(std::ostream& out) {
            "       tolvane-engine review                < JSON lines {\"grid\": N, \"moves\": [...]}\n"
            "       tolvane-engine bench [--literal]\n"
            "       tolvane-engine kb-resave DIR\n"
-           "       tolvane-engine kb-stats DIR\n";
+           "       tolvane-engine kb-stats DIR\n"
+           "Input lines are read up to 4 MiB each; a longer one gets an error line.\n";
 }
 
 }  // namespace
