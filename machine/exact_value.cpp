@@ -17,6 +17,8 @@ using Finder = boost::edmonds_augmenting_path_finder<Graph, Vertex*, IndexMap>;
 using Edges = std::vector<std::pair<Vertex, Vertex>>;
 const Vertex NONE = boost::graph_traits<Graph>::null_vertex();
 
+thread_local long long exact_values_counted = 0;
+
 // Below this size 2 is a dead prime and an even first move, which the walk does not model.
 constexpr int SMALLEST_WALK_BOARD = 4;
 
@@ -218,16 +220,13 @@ bool follows_the_rules(int n, const std::vector<int>& moves, const std::vector<c
 
 }  // namespace
 
-ExactValue exact_value(const GameState& state) {
-    const int n = state.max_n();
-    const std::vector<int>& moves = state.moves();
-    const std::vector<char> dead = dead_primes(std::max(n, 0));
-    if (!follows_the_rules(n, moves, dead)) return {};
-    if (n < SMALLEST_WALK_BOARD) return small_board_value(state);
-    std::vector<char> played(static_cast<std::size_t>(n) + 1, 0);
-    for (int m : moves) played[static_cast<std::size_t>(m)] = 1;
+namespace {
+
+// The value of a position of legal play on a board the walk models, with the resisting moves
+// when `resisting` asks for them.
+ExactValue walk_value(int n, const std::vector<char>& played, const std::vector<char>& dead,
+                      int last, bool resisting) {
     ExactValue out;
-    const int last = moves.empty() ? 0 : moves.back();
     if (last == 1) {
         // Any dead prime leaves the side that played 1 without a move.
         unplayed_dead_primes(n, played, dead, &out.winning_moves);
@@ -256,6 +255,7 @@ ExactValue exact_value(const GameState& state) {
         out.outcome = Outcome::win;
         return out;
     }
+    if (!resisting) return out;
     if (moves_here.empty()) {
         // Only 1 is left; the reply is any dead prime.
         out.resisting_moves = {1};
@@ -265,5 +265,50 @@ ExactValue exact_value(const GameState& state) {
     resist(w, mate, moves_here, out);
     return out;
 }
+
+// Dead primes by board, made once: the walk's callers ask many positions of one board.
+const std::vector<char>& dead_primes_of(int n) {
+    static constexpr int CACHED = 128;
+    static const auto* boards = [] {
+        auto* b = new std::vector<std::vector<char>>();
+        for (int k = 0; k < CACHED; ++k) b->push_back(dead_primes(k));
+        return b;
+    }();
+    if (n >= 0 && n < CACHED) return (*boards)[static_cast<std::size_t>(n)];
+    thread_local std::vector<char> other;
+    other = dead_primes(std::max(n, 0));
+    return other;
+}
+
+}  // namespace
+
+ExactValue exact_value(const GameState& state) {
+    ++exact_values_counted;
+    const int n = state.max_n();
+    const std::vector<int>& moves = state.moves();
+    const std::vector<char>& dead = dead_primes_of(n);
+    if (!follows_the_rules(n, moves, dead)) return {};
+    if (n < SMALLEST_WALK_BOARD) return small_board_value(state);
+    std::vector<char> played(static_cast<std::size_t>(n) + 1, 0);
+    for (int m : moves) played[static_cast<std::size_t>(m)] = 1;
+    return walk_value(n, played, dead, moves.empty() ? 0 : moves.back(), true);
+}
+
+std::vector<int> winning_moves(int n, const std::vector<char>& played, int last) {
+    if (n < SMALLEST_WALK_BOARD) {
+        std::vector<int> moves;
+        if (last != 0) {
+            // Only the numbers matter to the rules, not their order but for the last one.
+            for (int x = 1; x <= n; ++x) {
+                if (played[static_cast<std::size_t>(x)] && x != last) moves.push_back(x);
+            }
+            moves.push_back(last);
+        }
+        return small_board_value(GameState(moves, n)).winning_moves;
+    }
+    return walk_value(n, played, dead_primes_of(n), last, false).winning_moves;
+}
+
+long long exact_values_on_this_thread() { return exact_values_counted; }
 
 }  // namespace tolvane

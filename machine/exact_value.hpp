@@ -35,4 +35,14 @@ struct ExactValue {
 // move, a dead prime out of turn) proves nothing: lose, both lists empty.
 ExactValue exact_value(const GameState& state);
 
+// The winning moves of the side to move (ascending) in a position of legal play, given by the
+// numbers played (indexed by number, n + 1 of them) and the last move (0 before the first):
+// what exact_value finds, without checking the game nor looking for resisting moves. For the
+// searches that walk many positions of one game.
+std::vector<int> winning_moves(int n, const std::vector<char>& played, int last);
+
+// Calls of exact_value on the calling thread since it started (diagnostics: a turn computes
+// the value once).
+long long exact_values_on_this_thread();
+
 }  // namespace tolvane
