@@ -14,6 +14,9 @@ void usage(std::ostream& out) {
            "                     (a line with \"level\": 1..4 gets the move of the computer at that level)\n"
            "       tolvane-engine prove N\n"
            "       tolvane-engine review                < JSON lines {\"grid\": N, \"moves\": [...]}\n"
+           "       tolvane-engine plan                  < JSON lines {\"grid\": N, \"moves\": [...]}\n"
+           "                     (the winning move, or the most resisting one, and the pairs that\n"
+           "                     win after it: every number answered by its partner, 1 by a dead prime)\n"
            "       tolvane-engine bench [--literal]\n"
            "       tolvane-engine kb-resave DIR\n"
            "       tolvane-engine kb-stats DIR\n"
@@ -33,6 +36,7 @@ int main(int argc, char** argv) {
     if (command == "solve") return run_solve(args);
     if (command == "prove") return run_prove(args);
     if (command == "review") return run_review(args);
+    if (command == "plan") return run_plan(args);
     if (command == "bench") return run_bench(args);
     if (command == "kb-resave") return run_kb_resave(args);
     if (command == "kb-stats") return run_kb_stats(args);
