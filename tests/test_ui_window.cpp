@@ -286,11 +286,11 @@ TEST_F(MainWindow, ThinkingTimeTexts) {
          {Case{"10s", 10.0}, Case{"10.0s", 10.0}, Case{"5s", 5.0}, Case{"0.2s", 0.2},
           Case{"ss30s", 30.0}, Case{"abc", std::nullopt}, Case{"", std::nullopt},
           Case{"s", std::nullopt}, Case{"1e400s", std::nullopt}}) {
-        EXPECT_EQ(parse_time_budget(c.text), c.value) << c.text;
+        EXPECT_EQ(settings::parse_thinking_time(c.text), c.value) << c.text;
     }
-    EXPECT_EQ(time_budget_text(Preferences(10)), "10s");
-    EXPECT_EQ(time_budget_text(Preferences(10.0)), "10.0s");
-    EXPECT_EQ(time_budget_text(Preferences(0.1)), "0.1s");
+    EXPECT_EQ(settings::thinking_time_text(Preferences(10)), "10s");
+    EXPECT_EQ(settings::thinking_time_text(Preferences(10.0)), "10.0s");
+    EXPECT_EQ(settings::thinking_time_text(Preferences(0.1)), "0.1s");
 }
 
 TEST_F(MainWindow, LanguageSwitchRenamesOnlyTheDefaultName) {

@@ -14,6 +14,7 @@
 #include "analyzer.hpp"
 #include "review.hpp"
 #include "rules.hpp"
+#include "settings.hpp"
 
 namespace tolvane {
 
@@ -30,8 +31,8 @@ struct Score {
 
 // The controller's fields. Read and written only through TolvaneGame::locked().
 struct GameFields {
-    int grid_size = 20;
-    double time_budget = 5.0;
+    int grid_size = settings::DEFAULT_BOARD;
+    double time_budget = settings::DEFAULT_THINKING_TIME;
     std::string player_name;
     Player first_player = Player::HUMAN;
     std::optional<GameState> state;
@@ -64,7 +65,8 @@ enum class ExportResult {
 
 class TolvaneGame {
 public:
-    TolvaneGame(int grid_size = 20, double time_budget = 5.0,
+    TolvaneGame(int grid_size = settings::DEFAULT_BOARD,
+                double time_budget = settings::DEFAULT_THINKING_TIME,
                 std::optional<std::string> player_name = std::nullopt,
                 Player first_player = Player::HUMAN);
 

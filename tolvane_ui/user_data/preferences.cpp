@@ -10,6 +10,7 @@
 #include "i18n.hpp"
 #include "locations.hpp"
 #include "ordered_json_reader.hpp"
+#include "settings.hpp"
 
 namespace tolvane {
 namespace fs = std::filesystem;
@@ -23,10 +24,10 @@ UserFile& prefs_file() {
 
 Preferences defaults() {
     Preferences prefs = Preferences::object();
-    prefs["language"] = "fr";
-    prefs["player_name"] = i18n().get("player.default");
-    prefs["last_grid"] = 20;
-    prefs["last_time_budget"] = 10;
+    prefs[settings::LANGUAGE] = settings::DEFAULT_LANGUAGE;
+    prefs[settings::PLAYER_NAME] = i18n().get("player.default");
+    prefs[settings::BOARD] = settings::DEFAULT_BOARD;
+    prefs[settings::THINKING_TIME] = settings::DEFAULT_THINKING_TIME;
     return prefs;
 }
 

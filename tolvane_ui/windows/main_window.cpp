@@ -1,8 +1,6 @@
 #include "main_window.hpp"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -21,8 +19,6 @@ namespace {
 constexpr const char* WINDOW_CLASS = "Tolvane-U";
 // Icon sizes rendered at build time, largest first as the window manager prefers.
 constexpr int ICON_SIZES[] = {128, 32};
-constexpr double DEFAULT_TIME_BUDGET = 10.0;
-constexpr int DEFAULT_GRID = 20;
 
 // floor(a / b) for b > 0, also for negative a.
 long floor_div(long a, long b) {
@@ -30,19 +26,6 @@ long floor_div(long a, long b) {
     if ((a % b != 0) && (a < 0)) --q;
     return q;
 }
-
-bool usable_grid(const Preferences& value) {
-    if (!value.is_number_integer()) return false;
-    const auto n = value.get<long long>();
-    return std::find(BOARD_SIZES.begin(), BOARD_SIZES.end(), n) != BOARD_SIZES.end();
-}
-
-// Thinking times a game can use: from a tenth of a second to an hour. Anything else (1e308,
-// a negative or zero time, a value too small to think in) is taken for a damaged setting.
-constexpr double MIN_TIME_BUDGET = 0.1;
-constexpr double MAX_TIME_BUDGET = 3600.0;
-// A longer stored name is cut: it reaches the entry, the titles and the export file.
-constexpr std::size_t MAX_PLAYER_NAME_BYTES = 256;
 
 // The texts of the level box, level 1 first.
 std::vector<std::string> level_names() {
@@ -55,12 +38,6 @@ std::vector<std::string> level_names() {
 
 std::string level_name(int level) { return level_names()[level - MIN_LEVEL]; }
 
-bool usable_time_budget(const Preferences& value) {
-    if (!value.is_number() || value.is_boolean()) return false;
-    const double t = value.get<double>();
-    return t >= MIN_TIME_BUDGET && t <= MAX_TIME_BUDGET;  // false for NaN too
-}
-
 }  // namespace
 
 std::string centred_geometry(int screen_width, int screen_height, int width, int height) {
@@ -70,25 +47,6 @@ std::string centred_geometry(int screen_width, int screen_height, int width, int
     return "+" + std::to_string(x) + "+" + std::to_string(y);
 }
 
-std::optional<double> parse_time_budget(const std::string& text) {
-    std::string rest;
-    for (char c : text) {
-        if (c != 's') rest += c;
-    }
-    auto first = rest.find_first_not_of(" \t\n\r\f\v");
-    if (first == std::string::npos) return std::nullopt;
-    auto last = rest.find_last_not_of(" \t\n\r\f\v");
-    rest = rest.substr(first, last - first + 1);
-    if (!rest.empty() && rest[0] == '+') rest.erase(0, 1);
-    double value = 0;
-    const char* end = rest.data() + rest.size();
-    auto [ptr, ec] = std::from_chars(rest.data(), end, value);
-    if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
-std::string time_budget_text(const Preferences& value) { return value.dump() + "s"; }
-
 TolvaneUI::TolvaneUI(TkApp& tk, std::function<void(TurnDrivers&)> wrap_turn_drivers)
     : root(tk), board(tk, [this](int k) { turns->human_move(k); }) {
     prefs = PreferencesManager::load();
@@ -97,7 +55,8 @@ TolvaneUI::TolvaneUI(TkApp& tk, std::function<void(TurnDrivers&)> wrap_turn_driv
         return prefs.is_object() && prefs.contains(key) ? prefs[key] : no_value;
     };
 
-    if (stored("language").is_string()) i18n().set_language(stored("language").get<std::string>());
+    const Preferences& language = stored(settings::LANGUAGE);
+    if (language.is_string()) i18n().set_language(language.get<std::string>());
 
     // Stored values that cannot be used fall back to the defaults.
     std::string lang_name;
@@ -107,30 +66,28 @@ TolvaneUI::TolvaneUI(TkApp& tk, std::function<void(TurnDrivers&)> wrap_turn_driv
             break;
         }
     }
+    const Preferences& stored_name = stored(settings::PLAYER_NAME);
     const std::string player_name =
-        stored("player_name").is_string()
-            ? capped_text(stored("player_name").get_ref<const std::string&>(), MAX_PLAYER_NAME_BYTES)
-            : T("player.default");
+        stored_name.is_string() ? capped_text(stored_name.get_ref<const std::string&>(),
+                                              settings::MAX_PLAYER_NAME_BYTES)
+                                : T("player.default");
+    const Preferences& stored_grid = stored(settings::BOARD);
     const int grid =
-        usable_grid(stored("last_grid")) ? stored("last_grid").get<int>() : DEFAULT_GRID;
-    const bool time_ok = usable_time_budget(stored("last_time_budget"));
-    const double time_budget =
-        time_ok ? stored("last_time_budget").get<double>() : DEFAULT_TIME_BUDGET;
-    const std::string time_text =
-        time_ok ? time_budget_text(stored("last_time_budget")) : std::string("10s");
+        settings::usable_board(stored_grid) ? stored_grid.get<int>() : settings::DEFAULT_BOARD;
+    const Preferences& stored_time = stored(settings::THINKING_TIME);
+    const Preferences time =
+        settings::usable_thinking_time(stored_time) ? stored_time
+                                                     : Preferences(settings::DEFAULT_THINKING_TIME);
+    const double time_budget = time.get<double>();
+    const std::string time_text = settings::thinking_time_text(time);
 
     root.set_var(lang_var, lang_name);
     root.set_var(player_name_var, player_name);
     root.set_var(grid_size_var, std::to_string(grid));
     root.set_var(time_budget_var, time_text);
     root.set_var(beginner_mode_var, "0");
-    // A file from before levels existed plays at the top level, as the game always did.
-    const Preferences& stored_level = stored("level");
-    const int level = stored_level.is_number_integer() &&
-                              stored_level.get<long long>() >= MIN_LEVEL &&
-                              stored_level.get<long long>() <= MAX_LEVEL
-                          ? stored_level.get<int>()
-                          : DEFAULT_LEVEL;
+    const Preferences& stored_level = stored(settings::LEVEL);
+    const int level = settings::usable_level(stored_level) ? stored_level.get<int>() : DEFAULT_LEVEL;
     level_choice_ = level;
     root.set_var(level_var, level_name(level));
 
@@ -190,7 +147,7 @@ void TolvaneUI::remove_board() {
 std::string TolvaneUI::player_name() { return root.get_var(player_name_var); }
 
 int TolvaneUI::grid_size_from_box() {
-    return parse_int(root.get_var(grid_size_var)).value_or(DEFAULT_GRID);
+    return parse_int(root.get_var(grid_size_var)).value_or(settings::DEFAULT_BOARD);
 }
 
 std::string TolvaneUI::language_code_for(const std::string& display_name) {
@@ -291,13 +248,16 @@ void TolvaneUI::_create_widgets() {
 
     row("grid");
     title_label(grid_label, "config.grid");
-    combo(grid_combo, grid_size_var, {"20", "30", "40", "50", "100"});
+    std::vector<std::string> boards;
+    for (int n : settings::BOARD_CHOICES) boards.push_back(std::to_string(n));
+    combo(grid_combo, grid_size_var, boards);
     root.call({"bind", grid_combo, "<<ComboboxSelected>>",
                Word::list({root.command(grid_combo, [this] { _on_grid_changed(); })})});
 
     row("time");
     title_label(time_label, "config.time");
-    combo(time_combo, time_budget_var, {"5s", "10s", "30s"});
+    combo(time_combo, time_budget_var,
+          {settings::THINKING_TIME_CHOICES.begin(), settings::THINKING_TIME_CHOICES.end()});
 
     row("beginner");
     root.call({"ttk::checkbutton", beginner_check, "-text", T_line("config.beginner"), "-variable",
@@ -399,15 +359,13 @@ void TolvaneUI::_refresh_ui() {
 
 void TolvaneUI::_save_preferences() {
     std::string code = language_code_for(root.get_var(lang_var));
-    if (code.empty()) code = "fr";
-    const double time_budget =
-        parse_time_budget(root.get_var(time_budget_var)).value_or(DEFAULT_TIME_BUDGET);
+    if (code.empty()) code = settings::DEFAULT_LANGUAGE;
     Preferences record = Preferences::object();
-    record["language"] = code;
-    record["player_name"] = root.get_var(player_name_var);
-    record["last_grid"] = grid_size_from_box();
-    record["last_time_budget"] = time_budget;
-    record["level"] = level_from_box();
+    record[settings::LANGUAGE] = code;
+    record[settings::PLAYER_NAME] = root.get_var(player_name_var);
+    record[settings::BOARD] = grid_size_from_box();
+    record[settings::THINKING_TIME] = time_budget_from_box();
+    record[settings::LEVEL] = level_from_box();
     PreferencesManager::save(record);
 }
 
@@ -514,10 +472,9 @@ void TolvaneUI::_new_game() {
 
 void TolvaneUI::_start_new_game() {
     _save_preferences();
-    const double time_budget =
-        parse_time_budget(root.get_var(time_budget_var)).value_or(DEFAULT_TIME_BUDGET);
     const int grid_size = grid_size_from_box();
-    game->configure(grid_size, time_budget, root.get_var(player_name_var), level_from_box());
+    game->configure(grid_size, time_budget_from_box(), root.get_var(player_name_var),
+                    level_from_box());
     if (static_cast<int>(board.buttons.size()) != grid_size) _create_game_grid();
     board.reset(grid_size);
     turns->start_game();
@@ -526,6 +483,11 @@ void TolvaneUI::_start_new_game() {
 void TolvaneUI::_resign_game() { turns->resign(); }
 
 int TolvaneUI::level_from_box() { return level_choice_; }
+
+double TolvaneUI::time_budget_from_box() {
+    return settings::parse_thinking_time(root.get_var(time_budget_var))
+        .value_or(settings::DEFAULT_THINKING_TIME);
+}
 
 void TolvaneUI::_hint() { turns->hint(); }
 

@@ -19,6 +19,7 @@
 #include "main_window_fit.hpp"
 #include "main_window_keys.hpp"
 #include "preferences.hpp"
+#include "settings.hpp"
 #include "side_windows.hpp"
 #include "tk_layer.hpp"
 #include "turn_flow.hpp"
@@ -28,12 +29,6 @@ namespace tolvane {
 // "+{x}+{y}" that centres a window of the requested size on the screen (rounding down, so a
 // window wider than the screen gets a negative x).
 std::string centred_geometry(int screen_width, int screen_height, int width, int height);
-
-// Thinking-time text of the box: every "s" removed, the rest read as a number. None when it
-// does not read as a finite number.
-std::optional<double> parse_time_budget(const std::string& text);
-// A stored number written the way the preferences file writes it, followed by "s".
-std::string time_budget_text(const Preferences& value);
 
 class TolvaneUI : private TurnView, private SideWindowHost {
 public:
@@ -180,6 +175,8 @@ private:
     // The board's size and whether the settings panel shows: what the fit depends on.
     std::string _fit_key();
     int grid_size_from_box();
+    // The thinking-time box read as seconds; the default when it does not read as a number.
+    double time_budget_from_box();
     std::string language_code_for(const std::string& display_name);
 
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
