@@ -168,6 +168,52 @@ std::optional<std::vector<int>> key_moves(std::string_view key) {
 
 void print_line(const std::string& line) { std::cout << line << std::endl; }
 
+constexpr std::size_t BOARD_COUNT = std::size(BOARD_SIZES);
+
+// Every board's file, read side by side; where no thread can be had, in turn.
+std::array<Loaded, BOARD_COUNT> load_boards(const fs::path& dir) {
+    std::array<Loaded, BOARD_COUNT> loaded;
+    const double now = kb::now_seconds();
+    std::vector<std::thread> readers;
+    readers.reserve(BOARD_COUNT);
+    for (std::size_t i = 0; i < BOARD_COUNT; ++i) {
+        const fs::path path = file_path(dir, BOARD_SIZES[i]);
+        try {
+            readers.emplace_back(
+                [&loaded, i, path, now] { loaded[i] = load_board(path, BOARD_SIZES[i], now); });
+        } catch (const std::system_error&) {
+            loaded[i] = load_board(path, BOARD_SIZES[i], now);
+        }
+    }
+    for (std::thread& t : readers) t.join();
+    return loaded;
+}
+
+void tell_load_failure(int grid_size, const Loaded& l) {
+    if (l.kind == Loaded::FAILED) {
+        print_line("⚠️  Erreur chargement grille " + std::to_string(grid_size) + ": " + l.error);
+    }
+    if (l.kind == Loaded::SHORT) {
+        print_line("⚠️  Erreur chargement grille " + std::to_string(grid_size) + ": " + l.error +
+                   " ; le fichier n'est pas en cause et ne sera pas réécrit pendant cette "
+                   "partie");
+    }
+}
+
+// What a copy that held the folder wrote, with this store's entries put over it where they
+// are newer or the file lacks them: neither side's learning is lost.
+void merge_into(kb::Board& disk, const kb::Board& mine) {
+    for (std::size_t i = 0; i < mine.size(); ++i) {
+        const std::string_view key = mine.key(i);
+        if (const auto at = disk.find(key)) {
+            const auto ours = mine.entry(i).timestamp();
+            const auto theirs = disk.entry(*at).timestamp();
+            if (!ours || (theirs && *theirs >= *ours)) continue;
+        }
+        disk.put_value(key, mine.to_value(i));
+    }
+}
+
 }  // namespace
 
 KnowledgeBase::KnowledgeBase(std::filesystem::path dir, Loading loading)
@@ -221,16 +267,18 @@ bool KnowledgeBase::claim_folder() {
     return claim_locked();
 }
 
-bool KnowledgeBase::claim_locked() {
+bool KnowledgeBase::take_folder_locked() {
     if (_folder_lock >= 0) ::close(_folder_lock);
     _folder_lock = -1;
     int fd = -1;
-    const kb::FolderClaim claim = kb::claim_folder(knowledge_dir, fd);
     // Where no lock file can be made, saving goes on as before and reports its own failures.
-    if (claim != kb::FolderClaim::TAKEN) {
-        _folder_lock = fd;
-        return true;
-    }
+    if (kb::claim_folder(knowledge_dir, fd) == kb::FolderClaim::TAKEN) return false;
+    _folder_lock = fd;
+    return true;
+}
+
+bool KnowledgeBase::claim_locked() {
+    if (take_folder_locked()) return true;
     _read_only = true;
     print_line("🔒 Dossier " + knowledge_dir.string() +
                " déjà utilisé par une autre copie du jeu : les connaissances de cette partie ne "
@@ -244,42 +292,17 @@ bool KnowledgeBase::writes_files() const {
 }
 
 void KnowledgeBase::load() {
-    constexpr std::size_t N = std::size(BOARD_SIZES);
     {
         // Until its file is read, a board is never written: a load cut short (out of memory)
         // must not lead a save to replace files it did not read.
         std::lock_guard lock(_lock);
         for (int n : BOARD_SIZES) sequences->unread.insert(n);
     }
-    std::array<Loaded, N> loaded;
-    const double now = kb::now_seconds();
-    {
-        // The boards are read side by side; where no thread can be had, in turn.
-        std::vector<std::thread> readers;
-        readers.reserve(N);
-        for (std::size_t i = 0; i < N; ++i) {
-            const fs::path path = file_path(knowledge_dir, BOARD_SIZES[i]);
-            try {
-                readers.emplace_back([&loaded, i, path, now] {
-                    loaded[i] = load_board(path, BOARD_SIZES[i], now);
-                });
-            } catch (const std::system_error&) {
-                loaded[i] = load_board(path, BOARD_SIZES[i], now);
-            }
-        }
-        for (std::thread& t : readers) t.join();
-    }
-    for (std::size_t i = 0; i < N; ++i) {
+    std::array<Loaded, BOARD_COUNT> loaded = load_boards(knowledge_dir);
+    for (std::size_t i = 0; i < BOARD_COUNT; ++i) {
         const int n = BOARD_SIZES[i];
         Loaded& l = loaded[i];
-        if (l.kind == Loaded::FAILED) {
-            print_line("⚠️  Erreur chargement grille " + std::to_string(n) + ": " + l.error);
-        }
-        if (l.kind == Loaded::SHORT) {
-            print_line("⚠️  Erreur chargement grille " + std::to_string(n) + ": " + l.error +
-                       " ; le fichier n'est pas en cause et ne sera pas réécrit pendant cette "
-                       "partie");
-        }
+        tell_load_failure(n, l);
         const std::size_t count = l.board.size();
         {
             std::lock_guard lock(_lock);
@@ -361,8 +384,51 @@ bool KnowledgeBase::save_all() {
     return save_boards(true);
 }
 
+bool KnowledgeBase::reclaim_locked() {
+    if (!take_folder_locked()) return false;
+    _read_only = false;
+    print_line("🔓 Dossier " + knowledge_dir.string() +
+               " de nouveau libre : les connaissances de cette partie y sont enregistrées");
+    // The holder may have written since this store read the files: what is there now is
+    // read again, and what this run learned goes over it.
+    std::array<Loaded, BOARD_COUNT> loaded = load_boards(knowledge_dir);
+    for (std::size_t i = 0; i < BOARD_COUNT; ++i) {
+        const int n = BOARD_SIZES[i];
+        Loaded& l = loaded[i];
+        tell_load_failure(n, l);
+        sequences->disk[n] = Boards::Disk::CHANGED;
+        switch (l.kind) {
+            case Loaded::LOADED:
+                merge_into(l.board, sequences->at(n));
+                sequences->at(n) = std::move(l.board);
+                sequences->unread.erase(n);
+                sequences->unreadable.erase(n);
+                // Unchanged by the merge, the file is left as it is.
+                sequences->disk[n] = Boards::Disk::UNCHECKED;
+                break;
+            case Loaded::MISSING:
+                sequences->unread.erase(n);
+                sequences->unreadable.erase(n);
+                break;
+            case Loaded::FAILED:
+                // Kept aside before this store's entries replace it.
+                sequences->unread.erase(n);
+                sequences->unreadable.insert(n);
+                break;
+            case Loaded::SHORT:
+                // As at the start: not written in this run.
+                sequences->unread.insert(n);
+                break;
+        }
+    }
+    changes_.fetch_add(1, std::memory_order_release);
+    return true;
+}
+
 bool KnowledgeBase::save_boards(bool every_board) {
-    if (_read_only) return false;
+    // A folder held by another copy at the start, or since, is claimed again as soon as the
+    // holder lets go.
+    if (_read_only && !reclaim_locked()) return false;
     // A folder that could not be made at the start, or was removed since, is made again; when
     // that fails, its cause is what every board's failure line gives.
     const std::optional<std::string> no_folder = file_io::make_directories(knowledge_dir);

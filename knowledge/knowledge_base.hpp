@@ -57,7 +57,9 @@ public:
     // file's name), this store keeps what it learns in memory only: `save` writes nothing,
     // and one console line says so. False in that case. Once claimed, the folder is claimed
     // again before a save when its lock file is no longer the one held (the folder removed
-    // and made again, say).
+    // and made again, say). A store kept from writing tries again at each save: once the
+    // holder has let go, it claims the folder, reads the files again with its own newer
+    // entries put over them, says so in one console line, and saves.
     bool claim_folder();
     bool writes_files() const;
     // Writes every board that has entries, changed or not. False when a board could not be
@@ -89,7 +91,9 @@ private:
     mutable std::mutex _lock;
     std::unique_ptr<Boards> sequences;  // guarded by _lock
     std::map<int, int> _min_depth;      // guarded by _lock
-    bool claim_locked();                // with _lock held
+    bool claim_locked();                // with _lock held: false, told once, when taken
+    bool take_folder_locked();          // with _lock held: the lock file, silently
+    bool reclaim_locked();              // with _lock held: the folder again, once let go
     bool _read_only = false;            // guarded by _lock
     bool _claims_folder = false;        // guarded by _lock: claim_folder was called
     int _folder_lock = -1;              // guarded by _lock: the held lock file

@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "file_io.hpp"
 #include "knowledge_base.hpp"
@@ -953,6 +955,72 @@ TEST(KnowledgeFiles, AFolderMadeAgainIsClaimedAgainBeforeTheFirstWrite) {
         EXPECT_FALSE(reader.claim_folder());
         ::testing::internal::GetCapturedStdout();
     }
+}
+
+// A store kept from writing claims the folder at its first save after the holder let go, says
+// so once, and writes what it learned over what the holder wrote meanwhile: a position both
+// studied keeps the newer entry, one only the holder studied stays, a file the holder left
+// damaged is kept aside.
+TEST(KnowledgeFiles, AHeldFolderIsClaimedAgainOnceLetGoAndNothingIsLost) {
+    TempDir dir;
+    auto holder = std::make_unique<KnowledgeBase>(dir.path());
+    ASSERT_TRUE(holder->claim_folder());
+    holder->update(20, {2}, "win", 1.0, 0);
+    holder->save();
+    holder->update(20, {4}, "win", 0.5, 0);  // saved later, but older than the store's
+
+    ::testing::internal::CaptureStdout();
+    KnowledgeBase kb(dir.path());
+    ::testing::internal::GetCapturedStdout();
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(kb.claim_folder());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kb.update(20, {4}, "lose", 1.0, 0);
+    kb.update(20, {6}, "win", 1.0, 0);   // only here
+    kb.update(20, {8}, "win", 0.5, 0);   // the holder's is newer
+    kb.save();
+    EXPECT_FALSE(kb.writes_files());
+    const std::string held = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::count(held.begin(), held.end(), '\n'), 1) << held;  // the 🔒 line alone
+
+    // What the holder studies and writes after the store read the files.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    holder->update(20, {8}, "lose", 1.0, 0);
+    holder->update(20, {10}, "win", 1.0, 0);
+    holder->save();
+    holder.reset();
+    write_text(dir.path() / "sequences_30.json", "{ damaged");
+
+    ::testing::internal::CaptureStdout();
+    kb.save();
+    kb.update(20, {12}, "win", 1.0, 0);
+    kb.save();
+    const std::string freed = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(kb.writes_files());
+    EXPECT_EQ(freed.rfind("🔓 Dossier " + dir.path().string() +
+                              " de nouveau libre : les connaissances de cette partie y sont "
+                              "enregistrées\n",
+                          0),
+              0u)
+        << freed;
+    EXPECT_EQ(std::count(freed.begin(), freed.end(), '\n'), 2) << freed;  // with the load error
+    EXPECT_NE(freed.find("⚠️  Erreur chargement grille 30"), std::string::npos) << freed;
+
+    ::testing::internal::CaptureStdout();
+    const KnowledgeBase after(dir.path());
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(keys_of(after, 20), (std::vector<std::string>{"2", "4", "8", "10", "6", "12"}));
+    EXPECT_EQ(after.get(20, {4})->outcome(), "lose");
+    EXPECT_EQ(after.get(20, {8})->outcome(), "lose");
+    EXPECT_EQ(after.get(20, {6})->outcome(), "win");
+    // The damaged file is set aside on the first write of board 30, which has nothing yet.
+    EXPECT_EQ(read_text(dir.path() / "sequences_30.json"), "{ damaged");
+    kb.update(30, {2}, "win", 1.0, 0);
+    ::testing::internal::CaptureStdout();
+    kb.save();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(aside_files(dir, "sequences_30.json.unreadable-").size(), 1u);
+    EXPECT_EQ(keys_of(KnowledgeBase(dir.path()), 30), std::vector<std::string>{"2"});
 }
 
 TEST(KnowledgeFiles, MissingDirectoryIsCreatedWithItsParents) {
