@@ -306,11 +306,7 @@ ExportResult TolvaneGame::write_export(const std::filesystem::path& path,
             << "Joueur: " << human << "\n"
             << "Date: " << local_date_time() << "\n"
             << "Coups: " << moves.size() << "\n";
-        // Named only when they differ from the defaults, so a plain game's file stays as it was.
-        if (f.level != DEFAULT_LEVEL) out << "Niveau: " << f.level << "\n";
-        if (f.hints_used > 0) out << "Indices: " << f.hints_used << "\n";
-        if (f.take_backs > 0) out << "Coups repris: " << f.take_backs << "\n";
-        out << "\n";
+        out << game_extras_text(f.level, f.hints_used, f.take_backs, ExtrasForm::EXPORT) << "\n";
         Player side = f.first_player;
         for (std::size_t i = 0; i < moves.size(); ++i) {
             out << (i + 1) << ". " << side_name(side) << ": " << moves[i] << "\n";

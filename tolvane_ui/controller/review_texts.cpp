@@ -87,15 +87,28 @@ std::string review_text(const ReviewLines& review) {
     return text;
 }
 
-std::string game_extras_text(int level, int hints_used, int take_backs) {
-    std::vector<std::string> parts;
-    if (level != DEFAULT_LEVEL) parts.push_back(fill(T("extras.level"), "n", std::to_string(level)));
-    if (hints_used > 0) parts.push_back(count_text(hints_used, "extras.hint", "extras.hints"));
-    if (take_backs > 0) {
-        parts.push_back(count_text(take_backs, "extras.take_back", "extras.take_backs"));
-    }
+std::string game_extras_text(int level, int hints_used, int take_backs, ExtrasForm form) {
     std::string text;
-    for (const std::string& p : parts) text += (text.empty() ? "" : " \u00b7 ") + p;
+    const auto add = [&](bool shown, const char* label, int n, const auto& window_text) {
+        if (!shown) return;
+        switch (form) {
+        case ExtrasForm::EXPORT:
+            text += std::string(label) + ": " + std::to_string(n) + "\n";
+            break;
+        case ExtrasForm::COPY:
+            text += std::string(label) + " : " + std::to_string(n) + "\n";
+            break;
+        case ExtrasForm::WINDOW:
+            text += (text.empty() ? "" : " \u00b7 ") + window_text();
+            break;
+        }
+    };
+    add(level != DEFAULT_LEVEL, "Niveau", level,
+        [&] { return fill(T("extras.level"), "n", std::to_string(level)); });
+    add(hints_used > 0, "Indices", hints_used,
+        [&] { return count_text(hints_used, "extras.hint", "extras.hints"); });
+    add(take_backs > 0, "Coups repris", take_backs,
+        [&] { return count_text(take_backs, "extras.take_back", "extras.take_backs"); });
     return text;
 }
 

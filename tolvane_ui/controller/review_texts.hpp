@@ -46,7 +46,13 @@ ReviewLines review_lines(int grid, const std::vector<int>& moves, Player first_p
 // The sentence, an empty line, then a line a move.
 std::string review_text(const ReviewLines& review);
 
-// "Level 2 · 1 hint · 2 take-backs": what differs from the defaults; empty when nothing does.
-std::string game_extras_text(int level, int hints_used, int take_backs);
+// The game's level, hints and take-backs, each only where it differs from the default (level
+// 4, none, none), so that a plain game is written as it always was; empty when none does.
+enum class ExtrasForm {
+    EXPORT,   // the export file's lines: "Niveau: 2\n", "Indices: 1\n", "Coups repris: 2\n"
+    COPY,     // the copied history's: "Niveau : 2\n", … in the French of its other lines
+    WINDOW,   // one line in the current language: "Level 2 · 1 hint · 2 moves taken back"
+};
+std::string game_extras_text(int level, int hints_used, int take_backs, ExtrasForm form);
 
 }  // namespace tolvane

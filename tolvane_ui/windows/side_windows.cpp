@@ -59,10 +59,7 @@ std::string history_copy_text(int grid_size, double time_budget, Player first_pl
     std::string text = "Partie Tolvane-U (grille 1-" + std::to_string(grid_size) + ", temps " +
                        number_text(time_budget) + "s)\n";
     text += "D\u00e9marr\u00e9e par : " + (first_player == Player::HUMAN ? you : ai) + "\n";
-    // Named only when they differ from the defaults, so a plain game copies as it always did.
-    if (level != DEFAULT_LEVEL) text += "Niveau : " + std::to_string(level) + "\n";
-    if (hints_used > 0) text += "Indices : " + std::to_string(hints_used) + "\n";
-    if (take_backs > 0) text += "Coups repris : " + std::to_string(take_backs) + "\n";
+    text += game_extras_text(level, hints_used, take_backs, ExtrasForm::COPY);
     for (std::size_t i = 0; i < moves.size(); ++i) {
         text += "\n" + std::to_string(i + 1) + ". " +
                 (played_by_human(i, first_player) ? you : ai) + ": " + std::to_string(moves[i]);
@@ -178,7 +175,7 @@ void HistoryWindow::update_history() {
         if (f->state) moves = f->state->moves();
         first = f->first_player;
         grid_size = f->grid_size;
-        extras = game_extras_text(f->level, f->hints_used, f->take_backs);
+        extras = game_extras_text(f->level, f->hints_used, f->take_backs, ExtrasForm::WINDOW);
     }
     TkApp& tk = side_->tk();
     std::string text = moves.empty() ? T_line("history.no_moves")
