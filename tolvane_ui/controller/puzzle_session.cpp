@@ -1,0 +1,83 @@
+#include "puzzle_session.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "exact_value.hpp"
+#include "rules.hpp"
+
+namespace tolvane {
+
+namespace {
+
+bool contains(const std::vector<int>& sorted, int move) {
+    return std::binary_search(sorted.begin(), sorted.end(), move);
+}
+
+}  // namespace
+
+std::optional<PuzzleReply> perfect_reply(int grid, const std::vector<int>& moves) {
+    const GameState position(moves, grid);
+    const std::vector<int> legal = position.get_all_legal_moves();
+    if (legal.empty()) return std::nullopt;
+    const ExactValue value = exact_value(position);
+    // The first of the best moves: the same answer every time, which a player can learn from.
+    const int move = !value.winning_moves.empty()     ? value.winning_moves.front()
+                     : !value.resisting_moves.empty() ? value.resisting_moves.front()
+                                                      : legal.front();
+    PuzzleReply reply;
+    reply.move = move;
+    const GameState after = position.copy_with_move(move, position.current_player());
+    reply.finished = after.get_all_legal_moves().empty();
+    if (!reply.finished) reply.winning = exact_value(after).winning_moves;
+    return reply;
+}
+
+PuzzleSession::PuzzleSession(PuzzleStart start, int length)
+    : grid_(start.grid),
+      moves_(std::move(start.moves)),
+      start_length_(moves_.size()),
+      winning_(std::move(start.winning)),
+      length_(std::max(1, length)) {}
+
+std::vector<int> PuzzleSession::legal_moves() const {
+    return GameState(moves_, grid_).get_all_legal_moves();
+}
+
+PuzzleSession::Try PuzzleSession::play(int move) {
+    if (state_ != State::your_move || !contains(legal_moves(), move)) return Try::ignored;
+    last_try_ = move;
+    ++position_number_;
+    if (!contains(winning_, move)) {
+        // The position stays as it was, so that the winning moves are shown where they were.
+        state_ = State::failed;
+        return Try::failed;
+    }
+    moves_.push_back(move);
+    ++found_;
+    // A winning move leaves the computer a legal move unless it ends the game.
+    if (found_ >= length_ || GameState(moves_, grid_).get_all_legal_moves().empty()) {
+        state_ = State::solved;
+        return Try::solved;
+    }
+    state_ = State::computer_moves;
+    return Try::won;
+}
+
+bool PuzzleSession::answer(std::uint64_t position, const PuzzleReply& reply) {
+    if (state_ != State::computer_moves || position != position_number_) return false;
+    if (!contains(legal_moves(), reply.move)) return false;
+    moves_.push_back(reply.move);
+    last_reply_ = reply.move;
+    ++position_number_;
+    winning_ = reply.winning;
+    // Only a damaged answer leaves the player without a win here: nothing more to find.
+    state_ = reply.finished || winning_.empty() ? State::solved : State::your_move;
+    return true;
+}
+
+int grade_for_streak(int streak) {
+    return std::clamp(MIN_PUZZLE_GRADE + std::max(0, streak), MIN_PUZZLE_GRADE, PUZZLE_GRADES);
+}
+
+}  // namespace tolvane
