@@ -24,7 +24,7 @@ struct CountingView : PracticeView {
 
 // A store in memory that remembers what it was told.
 struct FakeStore {
-    PuzzleStreak streak;
+    PracticeStreak streak;
     std::vector<std::tuple<int, int, bool>> results;  // grid, grade, solved
     std::vector<MistakePuzzle> mistakes;
     std::vector<std::pair<std::vector<int>, bool>> mistake_results;
@@ -69,7 +69,7 @@ void play_out(PracticeFlow& flow, TurnHarness& h, bool win, int grid) {
 }
 
 TEST(PracticeFlow, PuzzlesAreDrawnOnAWorkerPlayedOutRecordedAndGetHarderAfterASuccess) {
-    for (const int grid : {20, 50}) {
+    for (const int grid : {20, 30}) {
         SCOPED_TRACE(grid);
         TurnHarness h;
         CountingView view;

@@ -133,8 +133,10 @@ TEST(PuzzleSource, DrawsWonPositionsOfTheirGradeOnEveryBoard) {
                 ASSERT_TRUE(p);
                 EXPECT_EQ(p->start.grid, grid);
                 EXPECT_GE(p->start.moves.size(), 2u);
+                EXPECT_NE(p->start.moves.back(), 1);
                 const std::vector<int> legal = solver.legal(p->start.moves);
                 ASSERT_FALSE(p->start.winning.empty());
+                EXPECT_LT(p->start.winning.size(), legal.size()) << "nothing to find";
                 EXPECT_TRUE(std::includes(legal.begin(), legal.end(), p->start.winning.begin(),
                                           p->start.winning.end()));
                 EXPECT_EQ(p->grade, puzzle_grade(p->start.winning.size(), legal.size()));

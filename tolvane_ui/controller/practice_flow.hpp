@@ -27,21 +27,24 @@ struct MistakePuzzle {
     std::string game;        // which game it came from
 };
 
-struct PuzzleStreak {
+struct PracticeStreak {
     int current = 0;  // solved in a row on the board
     int best = 0;
 };
 
 // What the flow reads and writes in the player's files.
 struct PracticeStore {
-    std::function<PuzzleStreak(int grid)> streak;
+    std::function<PracticeStreak(int grid)> streak;
     // Records one puzzle's result; gives the board's streak after it.
-    std::function<PuzzleStreak(int grid, int grade, bool solved)> record_result;
+    std::function<PracticeStreak(int grid, int grade, bool solved)> record_result;
     // The mistakes to replay, oldest unsolved first.
     std::function<std::vector<MistakePuzzle>()> mistakes;
     // One mistake played again: a second success in a row takes it out of the set.
     std::function<void(const MistakePuzzle&, bool solved)> mistake_result;
 };
+
+// The store over the player's own files: the record and the set of mistakes.
+PracticeStore practice_store();
 
 // What the flow asks of the window; UI thread only.
 class PracticeView {
@@ -78,7 +81,7 @@ public:
     int grade() const { return grade_; }
     // AUTO_GRADE or the grade picked.
     int grade_choice() const { return grade_choice_; }
-    PuzzleStreak streak() const { return streak_; }
+    PracticeStreak streak() const { return streak_; }
     // The mistake on the board (1 for the first), and how many there were to replay.
     std::size_t mistake_number() const { return mistake_index_ + 1; }
     std::size_t mistake_count() const { return mistakes_.size(); }
@@ -111,7 +114,7 @@ private:
     std::optional<PuzzleSession> session_;
     int grade_ = MIN_PUZZLE_GRADE;
     int grade_choice_ = AUTO_GRADE;
-    PuzzleStreak streak_;
+    PracticeStreak streak_;
     std::vector<MistakePuzzle> mistakes_;
     std::size_t mistake_index_ = 0;
     // Rises with every puzzle: a drawing or an answer for an earlier one is dropped.

@@ -41,8 +41,10 @@ std::optional<DrawnPuzzle> draw_puzzle(int grid, int grade, std::uint64_t seed) 
             const std::vector<int> legal = position.get_all_legal_moves();
             if (legal.empty()) break;
             const ExactValue value = exact_value(position);
-            // The first two moves are anybody's opening: puzzles start later.
-            if (moves.size() >= 2 && value.outcome == Outcome::win && legal.size() >= 2) {
+            // The first two moves are anybody's opening, and after 1 every dead prime wins:
+            // puzzles start later, where some legal move does not win.
+            if (moves.size() >= 2 && moves.back() != 1 && value.outcome == Outcome::win &&
+                value.winning_moves.size() < legal.size()) {
                 found.push_back({{grid, moves, value.winning_moves},
                                  puzzle_grade(value.winning_moves.size(), legal.size())});
             }

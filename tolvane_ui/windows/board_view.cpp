@@ -144,6 +144,17 @@ void BoardView::show(const GameFields& g, bool beginner) {
     }
 }
 
+void BoardView::light(const std::vector<int>& numbers) {
+    const std::string hint = style("Hint");
+    if (looks_.size() != buttons.size()) looks_.assign(buttons.size(), "");
+    for (int k : numbers) {
+        if (k < 1 || static_cast<std::size_t>(k) > buttons.size()) continue;
+        tk_.call({buttons[k - 1], "configure", "-style", hint});
+        tk_.call({buttons[k - 1], "state", "disabled"});
+        looks_[k - 1] = hint + "-";
+    }
+}
+
 void BoardView::forget() {
     frame.reset();
     buttons.clear();

@@ -54,6 +54,9 @@ public:
     // Styles and enables each button from the position: played, playable (lit up in beginner
     // mode) or not playable now.
     void show(const GameFields& game, bool beginner);
+    // Styles `numbers` as the hint, not pressable: the winning moves of a puzzle shown. Call
+    // after show().
+    void light(const std::vector<int>& numbers);
     // Forgets the board once its widgets are gone.
     void forget();
 

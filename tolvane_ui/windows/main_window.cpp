@@ -109,6 +109,7 @@ TolvaneUI::TolvaneUI(TkApp& tk, std::function<void(TurnDrivers&)> wrap_turn_driv
     };
     drivers.post = [poster = tk.poster()](std::function<void()> fn) { poster.post(std::move(fn)); };
     if (wrap_turn_drivers) wrap_turn_drivers(drivers);
+    worker_drivers = drivers;
     turns = std::make_unique<TurnFlow>(game, static_cast<TurnView&>(*this), std::move(drivers));
 
     _setup_window();
@@ -200,6 +201,9 @@ void TolvaneUI::_create_menu() {
     entry("menu.ai_stats", "shortcut.ai_stats", [this] { _show_ai_stats(); });
     entry("menu.quit", "shortcut.quit", [this] { quit(); });
     entry("menu.record", "shortcut.record", [this] { _show_record(); });
+    entry("menu.puzzles", "shortcut.puzzles", [this] { _open_practice(PracticeFlow::Kind::puzzles); });
+    entry("menu.mistakes", "shortcut.mistakes",
+          [this] { _open_practice(PracticeFlow::Kind::mistakes); });
     root.call({".", "configure", "-menu", name});
     if (!menu_bar.empty() && root.window_exists(menu_bar)) root.call({"destroy", menu_bar});
     menu_bar = name;

@@ -18,6 +18,7 @@
 #include "game.hpp"
 #include "main_window_fit.hpp"
 #include "main_window_keys.hpp"
+#include "practice_window.hpp"
 #include "preferences.hpp"
 #include "settings.hpp"
 #include "side_windows.hpp"
@@ -122,6 +123,12 @@ public:
     void _show_help() { side_windows->show_help(); }
     void _open_review() { side_windows->open_review(); }
     void _show_record() { side_windows->show_record(); }
+    // Puzzles, or the player's mistakes, in the practice window (main_window_practice.cpp);
+    // an open one of the other kind gives way.
+    void _open_practice(PracticeFlow::Kind kind);
+    std::unique_ptr<PracticeWindow> practice_window;
+    // The turn flow's drivers, which the practice window's workers use too.
+    TurnDrivers worker_drivers;
 
     // Level, hint and take-back.
     // The level chosen in the settings panel.
@@ -182,6 +189,7 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     int level_choice_ = DEFAULT_LEVEL;  // the level box's choice, whatever the language
     int menu_serial_ = 0;
+    int practice_windows_ = 0;
     std::string typed_timer_;
     std::vector<std::string> shortcut_sequences_;  // Alt bindings of the current language
     std::string fitted_for_;  // board and panel when the window was last kept on screen

@@ -1,0 +1,7 @@
+#include "practice_flow.hpp"
+
+namespace tolvane {
+
+PracticeStore practice_store() { return {}; }
+
+}  // namespace tolvane
