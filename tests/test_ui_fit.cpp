@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 #include <set>
+#include <vector>
 
 #include "i18n.hpp"
 #include "main_window_fit.hpp"
@@ -183,7 +184,8 @@ TEST(ShortcutTexts, EveryLanguageHasDistinctLettersFoundInTheirLabelsAndItsHelpP
     const std::pair<const char*, const char*> pairs[] = {
         {"shortcut.new_game", "button.new_game"}, {"shortcut.resign", "button.resign"},
         {"shortcut.history", "button.history"},   {"shortcut.help", "menu.help"},
-        {"shortcut.ai_stats", "menu.ai_stats"},   {"shortcut.quit", "menu.quit"}};
+        {"shortcut.ai_stats", "menu.ai_stats"},   {"shortcut.quit", "menu.quit"},
+        {"shortcut.puzzles", "menu.puzzles"},     {"shortcut.mistakes", "menu.mistakes"}};
     for (const char* code : {"fr", "en", "de", "es"}) {
         SCOPED_TRACE(code);
         const auto texts = nlohmann::json::parse(
@@ -203,6 +205,31 @@ TEST(ShortcutTexts, EveryLanguageHasDistinctLettersFoundInTheirLabelsAndItsHelpP
                                        std::string(1, static_cast<char>(letter[0] - 'a' + 'A')) +
                                        "</kbd>";
             EXPECT_NE(help.find(listed), std::string::npos) << key << ": " << listed;
+        }
+    }
+}
+
+// The practice window's own letters: in their labels (Next in both of its labels) and distinct.
+TEST(ShortcutTexts, ThePracticeWindowsLettersAreDistinctAndInTheirLabels) {
+    const std::pair<const char*, std::vector<const char*>> keys[] = {
+        {"shortcut.next_puzzle", {"button.next_puzzle", "button.next_mistake"}},
+        {"shortcut.difficulty", {"button.difficulty"}},
+        {"shortcut.close_practice", {"button.close"}}};
+    for (const char* code : {"fr", "en", "de", "es"}) {
+        SCOPED_TRACE(code);
+        const auto texts = nlohmann::json::parse(
+            test_support::read_file(std::filesystem::path(TOLVANE_TEST_RESOURCE_BASE) / "locales" /
+                                    (std::string(code) + ".json")));
+        std::set<std::string> letters;
+        for (const auto& [key, labels] : keys) {
+            const std::string letter = texts.value(key, "");
+            ASSERT_EQ(letter.size(), 1u) << key;
+            EXPECT_TRUE(letters.insert(letter).second) << key << " repeats " << letter;
+            for (const char* label : labels) {
+                // Before the grade's name, which changes.
+                const std::string text = texts.value(label, "");
+                EXPECT_GE(underline_index(text.substr(0, text.find('{')), letter), 0) << label;
+            }
         }
     }
 }

@@ -53,9 +53,10 @@ TEST_F(MainWindow, WidgetTreeAndMenu) {
 
     const std::string menu = tk->call({".", "cget", "-menu"});
     EXPECT_EQ(menu, ui->menu_bar);
-    EXPECT_EQ(tk->call({menu, "index", "end"}), "3");
-    const char* keys[] = {"menu.help", "menu.ai_stats", "menu.quit", "menu.record"};
-    for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(tk->call({menu, "index", "end"}), "5");
+    const char* keys[] = {"menu.help",   "menu.ai_stats", "menu.quit",
+                          "menu.record", "menu.puzzles",  "menu.mistakes"};
+    for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(tk->call({menu, "type", i}), "command");
         EXPECT_EQ(tk->call({menu, "entrycget", i, "-label"}), T(keys[i]));
     }
@@ -756,8 +757,10 @@ TEST_F(MainWindow, ShortcutsFollowTheLanguage) {
         const char* keys[][2] = {{"menu.help", "shortcut.help"},
                                  {"menu.ai_stats", "shortcut.ai_stats"},
                                  {"menu.quit", "shortcut.quit"},
-                                 {"menu.record", "shortcut.record"}};
-        for (int i = 0; i < 4; ++i) {
+                                 {"menu.record", "shortcut.record"},
+                                 {"menu.puzzles", "shortcut.puzzles"},
+                                 {"menu.mistakes", "shortcut.mistakes"}};
+        for (int i = 0; i < 6; ++i) {
             EXPECT_EQ(tk->call({menu, "entrycget", i, "-underline"}),
                       std::to_string(underline_index(T(keys[i][0]), T(keys[i][1]))));
         }
