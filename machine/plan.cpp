@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "exact_value.hpp"
+#include "fight_back.hpp"
 
 namespace tolvane {
 namespace {
@@ -73,14 +74,16 @@ bool legal_in(const GameState& state, int move) {
 
 }  // namespace
 
-Plan plan_for(const GameState& state) {
+Plan plan_for(const GameState& state, double resist_seconds) {
     const ExactValue value = exact_value(state);
     Plan plan;
     plan.outcome = value.outcome;
     if (!value.winning_moves.empty()) {
         plan.move = value.winning_moves.front();
     } else if (!value.resisting_moves.empty()) {
-        plan.move = value.resisting_moves.front();
+        // Every move loses: any maximum matching is the opponent's plan, whichever is chosen.
+        const std::vector<int> resisting = most_resisting_moves(state, resist_seconds);
+        plan.move = resisting.empty() ? value.resisting_moves.front() : resisting.front();
     } else {
         return plan;
     }

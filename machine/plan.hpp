@@ -28,8 +28,8 @@ using PlanPairs = std::vector<std::pair<int, int>>;
 
 struct Plan {
     Outcome outcome = Outcome::lose;  // for the side to move
-    // A winning move (the smallest); in a lost position the most resisting one. None when the
-    // side to move has no legal move.
+    // A winning move (the smallest); in a lost position the most resisting one (the smallest of
+    // most_resisting_moves). None when the side to move has no legal move.
     std::optional<int> move;
     // The plan of the side that wins once `move` is played: the side to move in a won position,
     // the opponent in a lost one, whose first answer is then `move`'s partner. Empty when the
@@ -38,9 +38,14 @@ struct Plan {
     bool operator==(const Plan&) const = default;
 };
 
+// Time given to the choice of the most resisting move in a lost position (fight_back.hpp), where
+// the lost subtree is too large to expand whole (board 100 early in the game); elsewhere it is
+// exact and takes far less.
+inline constexpr double PLAN_RESIST_SECONDS = 0.25;
+
 // The plan of `state`. A position that legal play cannot produce gets lose, no move, no pairs,
 // as exact_value. Boards below 4 (outside the walk) get no pairs.
-Plan plan_for(const GameState& state);
+Plan plan_for(const GameState& state, double resist_seconds = PLAN_RESIST_SECONDS);
 
 // The plan of the side that wins once `move`, a legal move of `state`, is played: the mover's
 // when `move` wins, the opponent's otherwise. Empty when `move` is not legal.
