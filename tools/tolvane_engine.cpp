@@ -17,6 +17,9 @@ void usage(std::ostream& out) {
            "       tolvane-engine plan                  < JSON lines {\"grid\": N, \"moves\": [...]}\n"
            "                     (the winning move, or the most resisting one, and the pairs that\n"
            "                     win after it: every number answered by its partner, 1 by a dead prime)\n"
+           "       tolvane-engine puzzle                < JSON lines {\"grid\": N, \"grade\": 1..3, \"seed\": S}\n"
+           "                     (a won position of a random game, the same for a seed)\n"
+           "       tolvane-engine puzzle-check          < JSON lines {\"grid\": N, \"moves\": [...], \"answer\": M}\n"
            "       tolvane-engine bench [--literal]\n"
            "       tolvane-engine kb-resave DIR\n"
            "       tolvane-engine kb-stats DIR\n"
@@ -37,6 +40,8 @@ int main(int argc, char** argv) {
     if (command == "prove") return run_prove(args);
     if (command == "review") return run_review(args);
     if (command == "plan") return run_plan(args);
+    if (command == "puzzle") return run_puzzle(args);
+    if (command == "puzzle-check") return run_puzzle_check(args);
     if (command == "bench") return run_bench(args);
     if (command == "kb-resave") return run_kb_resave(args);
     if (command == "kb-stats") return run_kb_stats(args);
