@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "json_value.hpp"
+#include "entry_impl.hpp"
 #include "record.hpp"
 
 namespace tolvane {

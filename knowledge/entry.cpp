@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "record.hpp"
+#include "entry_impl.hpp"
 
 namespace tolvane {
 

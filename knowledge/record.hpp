@@ -1,8 +1,8 @@
 #pragma once
 
-// An entry's compact record: the form most entries are held in, the rules by which a stored
-// value has one, and the way an entry handed out of the store holds either. Internal to the
-// knowledge base; tests, benchmarks and the fuzz target use it directly.
+// An entry's compact record: the form most entries are held in and the rules by which a stored
+// value has one (entry_impl.hpp: how an entry handed out of the store holds either). Internal
+// to the knowledge base; tests, benchmarks and the fuzz target use it directly.
 
 #include <cstdint>
 #include <iterator>
@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "entry.hpp"
 #include "json_value.hpp"
 #include "outcome.hpp"
 
@@ -73,17 +72,6 @@ struct Slot {
     }
 };
 static_assert(sizeof(Slot) == 48);
-
-}  // namespace kb
-
-// An entry handed out of the store: the compact record when it has one, else the value.
-struct Entry::Impl {
-    bool compact = false;
-    kb::Slot slot;
-    json::Value value;
-};
-
-namespace kb {
 
 // The value a member of the record holds, and so the rule its text follows in the file.
 enum class MemberType : std::uint8_t {
