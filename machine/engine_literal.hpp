@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine.hpp"
+#include "engine_results.hpp"
 #include "rules.hpp"
 
 namespace tolvane::literal {
