@@ -54,10 +54,6 @@ public:
     void open_export_dialog() override { calls.push_back("export"); }
     void remove_board() override { calls.push_back("remove board"); }
     void close_history() override { calls.push_back("close history"); }
-    void game_ended(int grid, int level, bool human_won) override {
-        calls.push_back("ended " + std::to_string(grid) + " " + std::to_string(level) +
-                        (human_won ? " won" : " lost"));
-    }
 
     std::size_t count(const std::string& call) const {
         return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));
@@ -278,10 +274,10 @@ TEST_F(TurnFlowTest, ResignationAsksTwiceAndCountsForTheComputer) {
          {Case{{false}, false, {}},
           Case{{true, false},
                true,
-               {"position", "ended 20 4 lost", "ask " + T("defeat.title"), "close history"}},
+               {"position", "ask " + T("defeat.title"), "close history"}},
           Case{{true, true},
                true,
-               {"position", "ended 20 4 lost", "ask " + T("defeat.title"), "export",
+               {"position", "ask " + T("defeat.title"), "export",
                 "close history"}}}) {
         SCOPED_TRACE(::testing::PrintToString(c.answers));
         view = RecordingView();
@@ -403,25 +399,39 @@ TEST_F(TurnFlowTest, HintsAreCountedOncePerPositionAndOnlyOnTheHumansTurn) {
     EXPECT_EQ(fields().take_backs, 0);
 }
 
-// Every game that ends reaches the record once: a played-out game at its end, a resignation
-// when it is confirmed; each with the board and the level it was played at.
-TEST_F(TurnFlowTest, EveryEndedGameIsRecordedOnceWithItsBoardAndLevel) {
+// Every game that ends reaches the record once, the moment it is decided: a played-out game
+// at its last move (before the pause and the result's question), a resignation when it is
+// confirmed; each with the board, the level, who opened and what helped.
+TEST_F(TurnFlowTest, EveryEndedGameIsRecordedOnceWhenItIsDecided) {
+    testing_ai::TempDir dir;
+    const auto file = dir.path() / "tolvane_record.json";
+    set_record_file_for_testing(file);
     make(Player::HUMAN);
     set_position({14, 7, 1}, Player::IA, Player::HUMAN);
     game->locked()->level = 2;
+    game->locked()->hints_used = 1;
     flow->human_move(11);
+    PlayerRecord r = load_record(file);
+    EXPECT_EQ(r.lines[20][2], (RecordLine{1, 1, 0}));
+    ASSERT_EQ(r.games.size(), 1u);
+    EXPECT_EQ(r.games[0].moves, 4);
+    EXPECT_EQ(r.games[0].hints, 1);
+    EXPECT_FALSE(r.games[0].human_opened);  // the computer played 14
+    EXPECT_TRUE(r.games[0].human_won);
+    EXPECT_EQ(game->snapshot().last_game, r.games[0]);
+    // A new game at once, before the result was even shown: the game stays recorded once.
+    ASSERT_TRUE(flow->start_game());
     clock.advance(AFTER_HUMAN_MOVE_DELAY_MS + RESULT_PAUSE_MS);
-    EXPECT_EQ(view.count("ended 20 2 won"), 1u);
+    EXPECT_EQ(load_record(file).games.size(), 1u);
 
-    view = RecordingView();
-    make(Player::HUMAN);
-    flow->start_game();
     view.answers = {true, false};
     flow->resign();
-    EXPECT_EQ(view.count("ended 20 4 lost"), 1u);
+    r = load_record(file);
+    EXPECT_EQ(r.lines[20][2], (RecordLine{2, 1, 1}));
     view.answers = {true, false};
     flow->resign();  // nothing left to resign
-    EXPECT_EQ(view.count("ended 20 4 lost"), 1u);
+    EXPECT_EQ(load_record(file).games.size(), 2u);
+    set_record_file_for_testing({});
 }
 
 }  // namespace

@@ -270,7 +270,7 @@ TEST_F(MainWindow, ReviewAndRecordWindows) {
     tk->call({w + ".frame.buttons.close", "invoke"});
     EXPECT_TRUE(toplevels(".review").empty());
 
-    ASSERT_TRUE(record_game(record_file, 30, 2, true));
+    ASSERT_FALSE(add_to_record(record_file, {FinishedGame{utc_now_text(), 30, 2, true, true, 9}}));
     ui->_show_record();
     const std::string r = toplevels(".record").at(0);
     EXPECT_EQ(text(r + ".frame.table.r1c0"), "30");

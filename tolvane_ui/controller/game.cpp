@@ -95,8 +95,37 @@ bool TolvaneGame::new_game(bool force) {
     ++f->position_number;
     f->hints_used = 0;
     f->take_backs = 0;
+    f->start_moves = 0;
     f->hint.reset();
     return true;
+}
+
+void TolvaneGame::finish(GameFields& f, Player winner) {
+    f.score.increment(winner);
+    f.game_in_progress = false;
+    FinishedGame g;
+    g.ended = utc_now_text();
+    g.board = f.state ? f.state->max_n() : f.grid_size;
+    g.level = f.level;
+    g.human_opened = f.first_player == Player::HUMAN;
+    g.human_won = winner == Player::HUMAN;
+    g.moves = f.state ? static_cast<int>(f.state->moves().size()) : 0;
+    g.hints = f.hints_used;
+    g.take_backs = f.take_backs;
+    g.start_moves = f.start_moves;
+    f.last_game = g;
+    f.unrecorded = std::move(g);
+}
+
+void TolvaneGame::record_ended() {
+    std::optional<FinishedGame> ended;
+    {
+        auto f = locked();
+        ended.swap(f->unrecorded);
+    }
+    // Recorded the moment the game is decided, whatever the window does next; a write that
+    // fails keeps the game for the next one, and says so.
+    if (ended) record_finished_game(*ended);
 }
 
 std::pair<bool, std::optional<Player>> TolvaneGame::apply_move(GameFields& f, int move) {
@@ -109,16 +138,20 @@ std::pair<bool, std::optional<Player>> TolvaneGame::apply_move(GameFields& f, in
     f.hint.reset();
     if (f.state->is_finished()) {
         const Player winner = other(next);
-        f.score.increment(winner);
-        f.game_in_progress = false;
+        finish(f, winner);
         return {true, winner};
     }
     return {true, std::nullopt};
 }
 
 std::pair<bool, std::optional<Player>> TolvaneGame::play_move(int move) {
-    auto f = locked();
-    return apply_move(*f, move);
+    std::pair<bool, std::optional<Player>> played;
+    {
+        auto f = locked();
+        played = apply_move(*f, move);
+    }
+    record_ended();
+    return played;
 }
 
 void TolvaneGame::configure(int grid_size, double time_budget, const std::string& player_name,
@@ -152,14 +185,18 @@ bool TolvaneGame::end_game(std::uint64_t game_number) {
 }
 
 bool TolvaneGame::resign(std::uint64_t game_number) {
-    auto f = locked();
-    if (f->game_number != game_number || !f->game_in_progress) return false;
-    f->score.increment(Player::IA);
-    f->game_in_progress = false;
+    {
+        auto f = locked();
+        if (f->game_number != game_number || !f->game_in_progress) return false;
+        finish(*f, Player::IA);
+    }
+    record_ended();
     return true;
 }
 
 void TolvaneGame::shut_down() {
+    record_ended();
+    flush_record();
     if (_analyzer != nullptr) _analyzer->stop();
 }
 
@@ -190,6 +227,12 @@ int TolvaneGame::engine_move(int grid, const std::vector<int>& moves, double bud
 
 std::pair<std::optional<int>, std::optional<Player>> TolvaneGame::ai_move(
     std::optional<std::uint64_t> game_number) {
+    // Whichever way the turn ends, a move that ended the game is recorded once the lock is
+    // let go (the guard outlives every lock taken below).
+    struct RecordOnReturn {
+        TolvaneGame& game;
+        ~RecordOnReturn() { game.record_ended(); }
+    } record_on_return{*this};
     int grid;
     std::vector<int> moves;
     double budget;

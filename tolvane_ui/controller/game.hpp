@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analyzer.hpp"
+#include "player_record.hpp"
 #include "review.hpp"
 #include "rules.hpp"
 #include "settings.hpp"
@@ -50,6 +51,16 @@ struct GameFields {
     int take_backs = 0;
     // The hint shown for the current position, until a move is played.
     std::optional<Hint> hint;
+    // The moves of the position the current game was played on from: 0 for a whole game (a
+    // new game). Whoever starts a game from a position sets it; the record counts those games
+    // apart.
+    int start_moves = 0;
+    // The last game that ended, as the record keeps it (its `ended` names it, in "My
+    // mistakes" say).
+    std::optional<FinishedGame> last_game;
+    // The game that has just ended, until the controller has handed it to the record (outside
+    // the lock, once).
+    std::optional<FinishedGame> unrecorded;
 };
 
 // How an export ended.
@@ -107,7 +118,8 @@ public:
     // The human resigns game `game_number`: counted for the computer, once. False when that
     // game is no longer running (the computer's finishing move may have come first).
     bool resign(std::uint64_t game_number);
-    // Stops the analyser, for the window's close; the store keeps what it learnt.
+    // Stops the analyser, for the window's close; the store keeps what it learnt, the record
+    // every game (a write that failed earlier is tried once more).
     void shut_down();
     // The process-wide store, none before a controller made it.
     const KnowledgeBase* knowledge() const;
@@ -138,8 +150,13 @@ public:
     static EngineFn _engine;
 
 private:
-    // play_move on fields already locked.
+    // play_move on fields already locked. A move that ends the game leaves it `unrecorded`.
     static std::pair<bool, std::optional<Player>> apply_move(GameFields& f, int move);
+    // Marks the running game ended, won by `winner`, and leaves it `unrecorded`.
+    static void finish(GameFields& f, Player winner);
+    // Hands the game that has just ended, if any, to the record. Takes the lock: call it
+    // without.
+    void record_ended();
     // Whether the fields still hold game `game` at position `position` (`moves`), with the
     // computer to move.
     static bool still_asked(const GameFields& f, std::uint64_t game, std::uint64_t position,

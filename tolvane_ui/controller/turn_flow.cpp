@@ -105,17 +105,12 @@ void TurnFlow::computer_answered(std::optional<int> move, std::optional<Player> 
 
 void TurnFlow::game_over(std::optional<Player> winner, std::uint64_t game_number) {
     if (!game_->end_game(game_number)) return;  // a new game has started meanwhile
+    // The controller recorded the game when its last move was played.
     const bool human_won = winner == Player::HUMAN;
-    report_game_ended(human_won);
     const std::string title = human_won ? T("victory.title") : T("defeat.title");
     const std::string message = human_won ? T("victory.message") : T("defeat.message");
     later(RESULT_PAUSE_MS,
           [this, title, message, game_number] { show_result(title, message, game_number); });
-}
-
-void TurnFlow::report_game_ended(bool human_won) {
-    const GameFields g = game_->snapshot();
-    view_.game_ended(g.state ? g.state->max_n() : g.grid_size, g.level, human_won);
 }
 
 void TurnFlow::show_result(const std::string& title, const std::string& message,
@@ -143,7 +138,6 @@ void TurnFlow::resign() {
     const bool counted = game_->resign(n);
     view_.show_position();
     if (!counted) return;
-    report_game_ended(false);
     if (view_.ask_yes_no(T("defeat.title"),
                          T("defeat.message") + "\n\n" + T("export.prompt_message"))) {
         view_.open_export_dialog();

@@ -36,8 +36,6 @@ public:
     // After the result of a finished game has been answered: the board goes.
     virtual void remove_board() = 0;
     virtual void close_history() = 0;
-    // A game has ended (played out or resigned): `human_won`, on its board at its level.
-    virtual void game_ended(int /*grid_size*/, int /*level*/, bool /*human_won*/) {}
 };
 
 // Time and threads of the flow.
@@ -83,8 +81,6 @@ private:
     void computer_answered(std::optional<int> move, std::optional<Player> winner,
                            std::uint64_t game_number, std::uint64_t position_number);
     void game_over(std::optional<Player> winner, std::uint64_t game_number);
-    // Tells the view the board and level of the game that has just ended, and who won.
-    void report_game_ended(bool human_won);
     void show_result(const std::string& title, const std::string& message,
                      std::uint64_t game_number);
     bool is_current(std::uint64_t game_number);

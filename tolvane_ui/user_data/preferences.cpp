@@ -1,7 +1,5 @@
 #include "preferences.hpp"
 
-#include <iostream>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -10,6 +8,7 @@
 #include "i18n.hpp"
 #include "locations.hpp"
 #include "ordered_json_reader.hpp"
+#include "save_report.hpp"
 #include "settings.hpp"
 
 namespace tolvane {
@@ -68,27 +67,6 @@ Preferences PreferencesManager::load() {
     return prefs;
 }
 
-namespace {
-
-// A failing save is told on the console once, and again when its cause changes, as the
-// knowledge saves are; the first save that works again says so.
-void report_save(const std::optional<std::string>& failure) {
-    static std::mutex m;
-    static std::optional<std::string> failing;
-    std::lock_guard lock(m);
-    if (failure) {
-        if (failing != failure) {
-            std::cout << "❌ Erreur sauvegarde préférences: " << *failure << std::endl;
-        }
-        failing = failure;
-    } else if (failing) {
-        std::cout << "✅ Sauvegarde préférences rétablie" << std::endl;
-        failing.reset();
-    }
-}
-
-}  // namespace
-
 void PreferencesManager::save(const Preferences& prefs) {
     std::optional<std::string> failure;
     try {
@@ -102,10 +80,8 @@ void PreferencesManager::save(const Preferences& prefs) {
         failure = "erreur inconnue";
     }
     // Saving is never the caller's problem: the next start reads whatever is on disk.
-    try {
-        report_save(failure);
-    } catch (...) {
-    }
+    static SaveReport report("préférences");
+    report(failure);
 }
 
 }  // namespace tolvane

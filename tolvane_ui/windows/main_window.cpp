@@ -8,7 +8,6 @@
 
 #include "i18n.hpp"
 #include "locations.hpp"
-#include "player_record.hpp"
 #include "styles.hpp"
 
 namespace tolvane {
@@ -496,11 +495,6 @@ double TolvaneUI::time_budget_from_box() {
 void TolvaneUI::_hint() { turns->hint(); }
 
 void TolvaneUI::_take_back() { turns->take_back(); }
-
-void TolvaneUI::game_ended(int grid_size, int level, bool human_won) {
-    // Not saved is not worth a message: the game itself is over and counted in the score.
-    record_game(RECORD_FILE(), grid_size, level, human_won);
-}
 
 void TolvaneUI::stop_and_save() {
     // A second signal, or a close request while the first is handled, changes nothing: the

@@ -167,7 +167,6 @@ private:
     void open_export_dialog() override { side_windows->open_export_dialog(); }
     void remove_board() override;
     void close_history() override { side_windows->close_history(); }
-    void game_ended(int grid_size, int level, bool human_won) override;
     // What the side windows ask of it.
     TkApp& tk() override { return root; }
     std::string player_name() override;
