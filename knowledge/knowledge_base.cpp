@@ -528,19 +528,17 @@ std::vector<KeyedEntry> KnowledgeBase::grid_snapshot(int grid_size) const {
     return out;
 }
 
-namespace {
-
-struct Child {
-    int move;
-    double confidence;
-};
-
-// The stored children of `moves` with the given outcome, in the board's order. A child whose
-// move the position does not allow (a hand-edited or mis-copied file) is no child: it would
-// be answered with a move that cannot be played.
-std::vector<Child> stored_children(const kb::Board& board, int grid_size,
-                                   const std::vector<int>& moves, Outcome wanted) {
-    std::string prefix = KnowledgeBase::position_key(moves);
+// A child whose move the position does not allow (a hand-edited or mis-copied file) is no
+// child: it would be answered with a move that cannot be played.
+std::vector<KnowledgeBase::Child> KnowledgeBase::stored_children(int grid_size,
+                                                                 const std::vector<int>& moves,
+                                                                 Outcome wanted) const {
+    wait_loaded();
+    std::lock_guard lock(_lock);
+    const kb::Board* found = sequences->find(grid_size);
+    if (!found) return {};
+    const kb::Board& board = *found;
+    std::string prefix = position_key(moves);
     if (!moves.empty()) prefix.push_back('-');
     std::vector<Child> out;
     std::optional<std::vector<int>> legal;
@@ -566,20 +564,10 @@ std::vector<Child> stored_children(const kb::Board& board, int grid_size,
     return out;
 }
 
-}  // namespace
-
 std::vector<int> KnowledgeBase::find_winning_children(int grid_size,
                                                       const std::vector<int>& moves) const {
-    wait_loaded();
-    std::vector<Child> kids;
-    {
-        std::lock_guard lock(_lock);
-        const kb::Board* board = sequences->find(grid_size);
-        if (!board) return {};
-        kids = stored_children(*board, grid_size, moves, Outcome::lose);
-    }
     std::vector<int> out;
-    for (const Child& c : kids) {
+    for (const Child& c : stored_children(grid_size, moves, Outcome::lose)) {
         if (c.confidence >= CERTAIN_CONFIDENCE) out.push_back(c.move);
     }
     return out;
@@ -587,14 +575,7 @@ std::vector<int> KnowledgeBase::find_winning_children(int grid_size,
 
 std::vector<int> KnowledgeBase::find_losing_children(int grid_size,
                                                      const std::vector<int>& moves) const {
-    wait_loaded();
-    std::vector<Child> kids;
-    {
-        std::lock_guard lock(_lock);
-        const kb::Board* board = sequences->find(grid_size);
-        if (!board) return {};
-        kids = stored_children(*board, grid_size, moves, Outcome::win);
-    }
+    std::vector<Child> kids = stored_children(grid_size, moves, Outcome::win);
     std::stable_sort(kids.begin(), kids.end(),
                      [](const Child& a, const Child& b) { return a.confidence < b.confidence; });
     std::vector<int> out;

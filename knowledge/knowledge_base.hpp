@@ -86,6 +86,14 @@ public:
 private:
     bool save_boards(bool every_board);  // with _lock held; as save_all
     void loaded();
+    // The stored children of `moves` with outcome `wanted`, in the board's order, once the
+    // files are read; takes _lock. What both child queries start from.
+    struct Child {
+        int move;
+        double confidence;
+    };
+    std::vector<Child> stored_children(int grid_size, const std::vector<int>& moves,
+                                       Outcome wanted) const;
 
     struct Boards;
     mutable std::mutex _lock;
