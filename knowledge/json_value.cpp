@@ -304,17 +304,21 @@ std::string canonical_number(std::string_view token) {
 }
 
 void Reader::fail(const std::string& what) const {
-    std::size_t line = 1, col = 1;
-    const std::size_t upto = p_ < s_.size() ? p_ : s_.size();
-    for (std::size_t i = 0; i < upto; ++i) {
-        if (s_[i] == '\n') {
-            ++line;
-            col = 1;
+    const TextPlace at = TextPlace{}.after(s_.substr(0, p_));
+    throw ParseError{parse_error_text(at.line, at.column, what), at.line, at.column, what};
+}
+
+TextPlace TextPlace::after(std::string_view text) const {
+    TextPlace at = *this;
+    for (char c : text) {
+        if (c == '\n') {
+            ++at.line;
+            at.column = 1;
         } else {
-            ++col;
+            ++at.column;
         }
     }
-    throw ParseError{parse_error_text(line, col, what), line, col, what};
+    return at;
 }
 
 std::string parse_error_text(std::size_t line, std::size_t column, const std::string& what) {

@@ -141,6 +141,14 @@ struct ParseError {
 // The message of a fault at a place of a text.
 std::string parse_error_text(std::size_t line, std::size_t column, const std::string& what);
 
+// A place in a text, from line 1, column 1: every byte but a line break is one column.
+struct TextPlace {
+    std::size_t line = 1;
+    std::size_t column = 1;
+    // The place reached by reading `text` on from this one.
+    TextPlace after(std::string_view text) const;
+};
+
 // Canonical text of a number token (as `Value::text`).
 std::string canonical_number(std::string_view token);
 

@@ -220,22 +220,15 @@ public:
     // A fault found in the window, told at its place in the whole text.
     std::string place(const json::ParseError& e) const {
         if (dropped_ == 0) return e.message;
-        const std::size_t line = line_ + e.line - 1;
-        const std::size_t column = e.line == 1 ? column_ + e.column - 1 : e.column;
+        const std::size_t line = start_.line + e.line - 1;
+        const std::size_t column = e.line == 1 ? start_.column + e.column - 1 : e.column;
         return json::parse_error_text(line, column, e.what);
     }
 
 private:
     // Drops the text before `from` (the reader has passed it) and reads on.
     void keep_from(json::Reader& r, std::size_t from) {
-        for (std::size_t i = 0; i < from; ++i) {
-            if (buf_[i] == '\n') {
-                ++line_;
-                column_ = 1;
-            } else {
-                ++column_;
-            }
-        }
+        start_ = start_.after(std::string_view(buf_).substr(0, from));
         dropped_ += from;
         buf_.erase(0, from);
         fill();
@@ -256,8 +249,7 @@ private:
     bool eof_ = false;
     // How much of the text lies before the window, and the line and column where it starts.
     std::size_t dropped_ = 0;
-    std::size_t line_ = 1;
-    std::size_t column_ = 1;
+    json::TextPlace start_;
 };
 
 // Checks the board size a file names against the one its name gives.
