@@ -358,13 +358,7 @@ ParseOutcome parse_text(Text& text, std::size_t size_hint, double now, Board& ou
                                     return;
                                 }
                                 Value v = r.read_value(1);
-                                if (v.find("depth") && !v.find("depth_analyzed")) {
-                                    Value d = *v.find("depth");
-                                    v.set("depth_analyzed", std::move(d));
-                                }
-                                if (!v.find("timestamp")) {
-                                    v.set("timestamp", Value::number_float(now));
-                                }
+                                bring_value_up_to_date(v, now);
                                 out.put_value(key, std::move(v));
                             });
                         } while (another_member());

@@ -51,20 +51,40 @@ std::optional<Slot> RecordBuilder::stored() const {
 }
 
 std::optional<Slot> RecordBuilder::loaded(double now) const {
-    Slot slot = slot_;
-    if (slot.has(Slot::DEPTH)) {
-        if (!slot.has(Slot::DEPTH_ANALYZED)) {
-            slot.depth = static_cast<std::int32_t>(old_depth_);
-            if (!slot.add(Slot::DEPTH_ANALYZED)) return std::nullopt;
-        } else if (old_depth_ != slot.depth) {
-            return std::nullopt;
+    struct Form {
+        RecordBuilder& b;
+        bool has(Slot::Member kind) const { return b.slot_.has(kind); }
+        bool depth_analyzed_from_depth() {
+            b.slot_.depth = static_cast<std::int32_t>(b.old_depth_);
+            return b.slot_.add(Slot::DEPTH_ANALYZED);
         }
-    }
-    if (!slot.has(Slot::TIMESTAMP)) {
-        slot.timestamp = now;
-        if (!slot.add(Slot::TIMESTAMP)) return std::nullopt;
-    }
-    return slot;
+        bool timestamp(double now) {
+            b.slot_.timestamp = now;
+            return b.slot_.add(Slot::TIMESTAMP);
+        }
+    };
+    RecordBuilder up = *this;
+    Form form{up};
+    if (!bring_up_to_date(form, now)) return std::nullopt;
+    return up.stored();
+}
+
+void bring_value_up_to_date(json::Value& v, double now) {
+    struct Form {
+        json::Value& v;
+        bool has(Slot::Member kind) const { return v.find(member_name(kind)) != nullptr; }
+        bool depth_analyzed_from_depth() {
+            json::Value d = *v.find(member_name(Slot::DEPTH));
+            v.set(std::string(member_name(Slot::DEPTH_ANALYZED)), std::move(d));
+            return true;
+        }
+        bool timestamp(double now) {
+            v.set(std::string(member_name(Slot::TIMESTAMP)), json::Value::number_float(now));
+            return true;
+        }
+    };
+    Form form{v};
+    bring_up_to_date(form, now);
 }
 
 double real_member(const Slot& s, Slot::Member kind) {

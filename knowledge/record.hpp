@@ -105,6 +105,19 @@ inline MemberType member_type(Slot::Member kind) { return MEMBER_RULES[kind].typ
 Slot::Member member_kind(std::string_view name);
 std::string_view member_name(Slot::Member kind);
 
+// What loading fills in on an entry an older store wrote: "depth_analyzed" from "depth", and
+// `now` as a missing "timestamp". The one rule of both readers, on the record being built
+// (RecordBuilder::loaded) and on a general value (bring_value_up_to_date): `Form` tells
+// whether it has a member and sets the two, false when there is no room for one.
+template <class Form>
+bool bring_up_to_date(Form& form, double now) {
+    if (form.has(Slot::DEPTH) && !form.has(Slot::DEPTH_ANALYZED) &&
+        !form.depth_analyzed_from_depth()) {
+        return false;
+    }
+    return form.has(Slot::TIMESTAMP) || form.timestamp(now);
+}
+
 // A record put together member by member, whichever reader decoded the values: each call
 // checks its member's rule and is false when the value breaks it. "depth" is held aside,
 // since the record keeps one depth for both of its names.
@@ -119,8 +132,7 @@ public:
 
     // The record of a stored value: a "depth" must hold the number "depth_analyzed" holds.
     std::optional<Slot> stored() const;
-    // The record of an entry as loading leaves it: "depth_analyzed" taken from "depth", and
-    // `now` as a missing "timestamp".
+    // The record of an entry as loading leaves it (bring_up_to_date).
     std::optional<Slot> loaded(double now) const;
 
 private:
@@ -130,6 +142,9 @@ private:
 
 // The number a REAL member holds.
 double real_member(const Slot& s, Slot::Member kind);
+
+// A general value as loading leaves it (bring_up_to_date).
+void bring_value_up_to_date(json::Value& v, double now);
 
 // The compact record of a value when it has the usual form.
 std::optional<Slot> compact_form(const json::Value& v);
