@@ -2,12 +2,18 @@
 
 // A puzzle judged from the rules alone: its moves a legal game, the position won for the side
 // to move, its winning moves and its grade as the plain solver of brute_force.hpp finds them
-// (it shares nothing with the engine), where that solver finishes within its budget.
+// (it shares nothing with the engine), where that solver finishes within its budget. Where it
+// does not, the plans prove it instead when they can be followed within a bound: after each
+// winning move the mover's plan, after each other legal move the opponent's, each followed
+// against every reply to the end by the rules (plan_check.hpp); the engine only proposes them.
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "brute_force.hpp"
+#include "plan_check.hpp"
 #include "puzzle.hpp"
 
 namespace tolvane::puzzle_check {
@@ -15,6 +21,7 @@ namespace tolvane::puzzle_check {
 struct Counts {
     long long puzzles = 0;
     long long solved = 0;      // the plain solver finished: value, winning moves and grade checked
+    long long proved = 0;      // or the plans proved every legal move's value
     long long failures = 0;
     double share_sum = 0;      // winning moves over legal moves, summed over the puzzles
     std::vector<std::string> failed;  // the first few failures, as text
@@ -27,10 +34,30 @@ inline int grade_from_counts(std::size_t winning, std::size_t legal) {
     return 3 * winning >= legal ? 2 : 3;
 }
 
+// Whether the plans prove that exactly `winning` win among `legal`: none when one of them
+// cannot be followed within `bound` positions, false when one fails.
+inline std::optional<bool> proved_by_plans(int grid, const std::vector<int>& moves,
+                                           const std::vector<int>& legal,
+                                           const std::vector<int>& winning, std::size_t bound) {
+    const GameState state(moves, grid);
+    for (int m : legal) {
+        const bool wins = std::find(winning.begin(), winning.end(), m) != winning.end();
+        const PlanPairs pairs = plan_after(state, m);
+        std::vector<int> line = moves;
+        line.push_back(m);
+        plan_check::Follower f(grid, pairs, bound);
+        const auto lines = f.lines(line, !wins);
+        if (f.over_bound()) return std::nullopt;
+        if (!lines) return false;
+    }
+    return true;
+}
+
 // `solve_up_to`: the plain solver is asked only where at most that many numbers of 2..N are
-// unplayed (all of them: always), its budget bounding it in any case.
+// unplayed (all of them: always), its budget bounding it in any case; elsewhere the plans are
+// followed up to `follow_bound` positions each (0: not at all).
 inline void check(const Puzzle& p, int grid, int grade, brute::Solver& solver, Counts& c,
-                  int solve_up_to) {
+                  int solve_up_to, std::size_t follow_bound = 0) {
     ++c.puzzles;
     std::string text = "board " + std::to_string(grid) + " grade " + std::to_string(grade) + ":";
     for (int m : p.moves) text += " " + std::to_string(m);
@@ -56,15 +83,23 @@ inline void check(const Puzzle& p, int grid, int grade, brute::Solver& solver, C
         if (!ok) return fail("a winning move that is not legal");
     }
     if (p.winning_moves.empty()) return fail("no winning move");
-    if (grid - 1 - static_cast<int>(p.moves.size()) > solve_up_to) return;
+    // The grade from the puzzle's own winning moves, which are then held against the solver.
+    if (grade_from_counts(p.winning_moves.size(), legal.size()) != grade) {
+        return fail("grade differs from its own counts");
+    }
+    const auto by_plans = [&] {
+        if (follow_bound == 0) return;
+        const auto proved = proved_by_plans(grid, p.moves, legal, p.winning_moves, follow_bound);
+        if (proved && !*proved) return fail("a plan does not hold: winning moves wrong");
+        if (proved) ++c.proved;
+    };
+    if (grid - 1 - static_cast<int>(p.moves.size()) > solve_up_to) return by_plans();
     try {
         const std::vector<int> winning = solver.winning_moves(p.moves);
         ++c.solved;
         if (winning != p.winning_moves) return fail("winning moves differ from the plain solver");
-        if (grade_from_counts(winning.size(), legal.size()) != grade) {
-            return fail("grade differs from the plain solver's counts");
-        }
     } catch (const brute::OverBudget&) {
+        by_plans();
     }
 }
 

@@ -69,14 +69,16 @@ TEST(Puzzle, WonAndGradedAsThePlainSolverFinds) {
             for (std::uint64_t seed = 0; seed < SEEDS; ++seed) {
                 const auto p = make_puzzle(grid, grade, seed * 7919 + 1);
                 ASSERT_TRUE(p) << grid << " " << grade << " " << seed;
-                // Boards 20 and 30 whole, the larger ones near the end.
-                puzzle_check::check(*p, grid, grade, solver, c, grid <= 30 ? grid : 24);
+                // Boards 20 and 30 whole, the larger ones near the end or by their plans.
+                puzzle_check::check(*p, grid, grade, solver, c, grid <= 30 ? grid : 24, 5'000);
                 if (solver.positions() > 2'000'000) solver.forget();
             }
             for (const std::string& f : c.failed) ADD_FAILURE() << f;
             EXPECT_EQ(c.failures, 0);
             if (grid <= 30) {
                 EXPECT_EQ(c.solved, c.puzzles) << grid << " " << grade;
+            } else if (grid <= 50) {
+                EXPECT_GT(c.solved + c.proved, c.puzzles / 2) << grid << " " << grade;
             }
             const double share = c.share_sum / static_cast<double>(c.puzzles);
             EXPECT_LT(share, previous_share) << grid << " " << grade;
