@@ -4,7 +4,6 @@
 #include <string>
 
 #include "commands.hpp"
-#include "ordered_json_reader.hpp"
 #include "plan.hpp"
 #include "solve_request.hpp"
 
@@ -18,9 +17,8 @@ Json plan_line(const std::string& line) {
     const Request r = parse_request(line);
     if (!r.error.empty()) return Json{{"error", r.error}};
     // The input's members come back as they were given, the plan after them.
-    Json out = *read_ordered_json(line);
+    Json out = input_members(line, {"value", "move", "pairs"});
     const Plan plan = plan_for(GameState(r.moves, r.grid));
-    for (const char* member : {"value", "move", "pairs"}) out.erase(member);
     out["value"] = outcome_name(plan.outcome);
     out["move"] = plan.move ? Json(*plan.move) : Json(nullptr);
     Json pairs = Json::array();
@@ -32,11 +30,7 @@ Json plan_line(const std::string& line) {
 }  // namespace
 
 int run_plan(const std::vector<std::string>& args) {
-    if (!args.empty()) {
-        std::cerr << "usage: tolvane-engine plan\n";
-        return 2;
-    }
-    return answer_lines(plan_line);
+    return answer_lines_of("plan", args, plan_line);
 }
 
 }  // namespace tolvane::tool

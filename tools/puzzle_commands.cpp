@@ -17,12 +17,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-bool no_arguments(const std::vector<std::string>& args, const char* command) {
-    if (args.empty()) return true;
-    std::cerr << "usage: tolvane-engine " << command << '\n';
-    return false;
-}
-
 // A member that must be a whole number from `low` to `high`.
 std::optional<std::uint64_t> member_in(const Json& in, const char* name, std::uint64_t low,
                                        std::uint64_t high) {
@@ -74,13 +68,12 @@ Json puzzle_line(const std::string& line) {
 Json check_line(const std::string& line) {
     const Request r = parse_request(line);
     if (!r.error.empty()) return Json{{"error", r.error}};
-    Json out = *read_ordered_json(line);
+    Json out = input_members(line, {"legal", "wins", "winning_moves"});
     const auto answer = member_in(out, "answer", 0, std::numeric_limits<int>::max());
     if (!answer) return Json{{"error", "\"answer\" must be a whole number"}};
     const GameState state(r.moves, r.grid);
     const std::vector<int> legal = state.get_all_legal_moves();
     const int a = static_cast<int>(*answer);
-    for (const char* member : {"legal", "wins", "winning_moves"}) out.erase(member);
     out["legal"] = std::binary_search(legal.begin(), legal.end(), a);
     out["wins"] = answer_wins(state, a);
     out["winning_moves"] = exact_value(state).winning_moves;
@@ -90,13 +83,11 @@ Json check_line(const std::string& line) {
 }  // namespace
 
 int run_puzzle(const std::vector<std::string>& args) {
-    if (!no_arguments(args, "puzzle")) return 2;
-    return answer_lines(puzzle_line);
+    return answer_lines_of("puzzle", args, puzzle_line);
 }
 
 int run_puzzle_check(const std::vector<std::string>& args) {
-    if (!no_arguments(args, "puzzle-check")) return 2;
-    return answer_lines(check_line);
+    return answer_lines_of("puzzle-check", args, check_line);
 }
 
 }  // namespace tolvane::tool

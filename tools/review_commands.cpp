@@ -19,7 +19,7 @@ Json review_line(const std::string& line) {
     const Request r = parse_request(line);
     if (!r.error.empty()) return Json{{"error", r.error}};
     // The input's members come back as they were given, the review after them.
-    Json out = *read_ordered_json(line);
+    Json out = input_members(line, {"marks", "first_mistakes"});
     const GameReview review = review_game(r.grid, r.moves);
     Json marks = Json::array();
     for (const MoveReview& m : review.moves) {
@@ -29,8 +29,6 @@ Json review_line(const std::string& line) {
         mark["winning"] = m.winning;
         marks.push_back(std::move(mark));
     }
-    out.erase("marks");
-    out.erase("first_mistakes");
     out["marks"] = std::move(marks);
     auto index = [](const std::optional<std::size_t>& i) { return i ? Json(*i) : Json(nullptr); };
     out["first_mistakes"] = Json{{"first", index(review.first_mistakes[0])},
@@ -41,11 +39,7 @@ Json review_line(const std::string& line) {
 }  // namespace
 
 int run_review(const std::vector<std::string>& args) {
-    if (!args.empty()) {
-        std::cerr << "usage: tolvane-engine review\n";
-        return 2;
-    }
-    return answer_lines(review_line);
+    return answer_lines_of("review", args, review_line);
 }
 
 }  // namespace tolvane::tool

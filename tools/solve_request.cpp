@@ -138,4 +138,19 @@ int answer_lines(const std::function<Json(const std::string&)>& answer) {
     return std::cin.bad() ? 1 : 0;
 }
 
+int answer_lines_of(const char* command, const std::vector<std::string>& args,
+                    const std::function<Json(const std::string&)>& answer) {
+    if (!args.empty()) {
+        std::cerr << "usage: tolvane-engine " << command << '\n';
+        return 2;
+    }
+    return answer_lines(answer);
+}
+
+Json input_members(std::string_view line, std::initializer_list<const char*> answered) {
+    Json out = *read_ordered_json(line);
+    for (const char* member : answered) out.erase(member);
+    return out;
+}
+
 }  // namespace tolvane::tool

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <istream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -44,5 +45,15 @@ LineRead read_line(std::istream& in, std::string& line, std::size_t max = MAX_LI
 // a line whose answer throws, or longer than MAX_LINE_BYTES, gets an "error" line, and the
 // next line is read all the same. Returns the exit code: 1 when standard input failed, else 0.
 int answer_lines(const std::function<nlohmann::ordered_json(const std::string&)>& answer);
+
+// answer_lines for a command that takes no words after its name: any word gets the usage line
+// and exit code 2.
+int answer_lines_of(const char* command, const std::vector<std::string>& args,
+                    const std::function<nlohmann::ordered_json(const std::string&)>& answer);
+
+// The members of a line already read as an object, without those the answer writes itself:
+// the answer's own members come after the input's, in the answer's order.
+nlohmann::ordered_json input_members(std::string_view line,
+                                     std::initializer_list<const char*> answered);
 
 }  // namespace tolvane::tool
