@@ -114,6 +114,45 @@ TEST(GameController, NewGamesAlternateTheStarterAndRespectForce) {
     EXPECT_GT(f.game_number, number);
 }
 
+// A game played on from a position: that position, its side to move, take-backs no further
+// back, refused for a position legal play cannot reach or that has no move left; the whole
+// games around it go on alternating who opens.
+TEST(GameController, AGamePlayedOnFromAPositionStartsThereAndTakesBackNoFurther) {
+    TolvaneGame game;
+    ASSERT_TRUE(game.new_game());  // the computer opens the first whole game
+    game.locked()->game_in_progress = false;
+
+    struct Case {
+        std::vector<int> moves;
+        bool accepted;
+    };
+    for (const Case& c : {Case{{3}, false}, Case{{4, 4}, false}, Case{{4, 7}, false},
+                          Case{{2, 1, 19}, false}, Case{{}, true}}) {
+        EXPECT_EQ(game.new_game_from(c.moves, Player::HUMAN), c.accepted) << c.moves.size();
+        game.locked()->game_in_progress = false;
+    }
+
+    ASSERT_TRUE(game.new_game_from({12, 6, 3}, Player::IA));
+    GameFields f = game.snapshot();
+    EXPECT_EQ(f.state->moves(), (std::vector<int>{12, 6, 3}));
+    EXPECT_EQ(f.state->current_player(), Player::HUMAN);
+    EXPECT_EQ(f.first_player, Player::IA);
+    EXPECT_EQ(f.start_moves, 3);
+    EXPECT_FALSE(game.new_game_from({12}, Player::IA));  // one runs
+    EXPECT_FALSE(game.take_back());                      // nothing of this game yet
+    play_all(game, {9, 18});
+    EXPECT_TRUE(game.take_back());
+    EXPECT_EQ(game.snapshot().state->moves(), (std::vector<int>{12, 6, 3}));
+    EXPECT_FALSE(game.take_back());
+    game.locked()->game_in_progress = false;
+
+    // The human opened none of the whole games yet: the next whole game is the human's.
+    ASSERT_TRUE(game.new_game());
+    f = game.snapshot();
+    EXPECT_EQ(f.first_player, Player::HUMAN);
+    EXPECT_EQ(f.start_moves, 0);
+}
+
 TEST(GameController, OnlyLegalMovesAreAccepted) {
     struct Case {
         std::vector<int> played;

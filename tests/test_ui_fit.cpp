@@ -178,14 +178,22 @@ TEST(UnderlineIndex, CountsCharactersNotBytes) {
     }
 }
 
-// Every language has the six shortcut letters, each in its label and none used twice: Alt and
+// Every language has the main window's shortcut letters, each in its label and none used twice: Alt and
 // a letter must mean one thing. Its help page lists them.
 TEST(ShortcutTexts, EveryLanguageHasDistinctLettersFoundInTheirLabelsAndItsHelpPage) {
     const std::pair<const char*, const char*> pairs[] = {
         {"shortcut.new_game", "button.new_game"}, {"shortcut.resign", "button.resign"},
         {"shortcut.history", "button.history"},   {"shortcut.help", "menu.help"},
         {"shortcut.ai_stats", "menu.ai_stats"},   {"shortcut.quit", "menu.quit"},
-        {"shortcut.puzzles", "menu.puzzles"},     {"shortcut.mistakes", "menu.mistakes"}};
+        {"shortcut.puzzles", "menu.puzzles"},     {"shortcut.mistakes", "menu.mistakes"},
+        {"shortcut.hint", "button.hint"},         {"shortcut.take_back", "button.take_back"},
+        {"shortcut.review", "button.review"},     {"shortcut.record", "menu.record"},
+        {"shortcut.analysis", "button.analysis"}, {"shortcut.learn", "button.learn"},
+        {"shortcut.plan", "button.plan"},
+        // The board modes' letters: bound on the main window while a mode is open.
+        {"shortcut.next", "button.next"},         {"shortcut.play_on", "button.play_on"},
+        {"shortcut.close_mode", "button.close"},  {"shortcut.show_winning", "button.show_winning"},
+        {"shortcut.learn_computer", "button.learn_computer"}};
     for (const char* code : {"fr", "en", "de", "es"}) {
         SCOPED_TRACE(code);
         const auto texts = nlohmann::json::parse(

@@ -42,8 +42,9 @@ TEST_F(MainWindow, WidgetTreeAndMenu) {
     start_ui();
     const std::vector<std::string> packed = tk->call_list({"pack", "slaves", ui->main_frame});
     EXPECT_EQ(packed,
-              (std::vector<std::string>{ui->config_frame, ui->actions_frame, ui->info_label,
-                                        ui->turn_label, ui->grid_container, ui->score_label}));
+              (std::vector<std::string>{ui->config_frame, ui->actions_frame, ui->study_frame,
+                                        ui->info_label, ui->turn_label, ui->grid_container,
+                                        ui->score_label}));
     EXPECT_EQ(tk->call({ui->lang_combo, "cget", "-state"}), "readonly");
     EXPECT_EQ(tk->call({ui->grid_combo, "cget", "-values"}), "20 30 40 50 100");
     EXPECT_EQ(tk->call({ui->time_combo, "cget", "-values"}), "5s 10s 30s");

@@ -88,15 +88,36 @@ GameFields TolvaneGame::snapshot() const {
 bool TolvaneGame::new_game(bool force) {
     auto f = locked();
     if (f->game_in_progress && !force) return false;
-    f->first_player = other(f->first_player);
-    f->state = GameState({}, f->grid_size, f->first_player);
-    f->game_in_progress = true;
-    ++f->game_number;
-    ++f->position_number;
-    f->hints_used = 0;
-    f->take_backs = 0;
-    f->start_moves = 0;
-    f->hint.reset();
+    f->first_player = other(f->whole_game_first.value_or(f->first_player));
+    f->whole_game_first.reset();
+    start(*f, GameState({}, f->grid_size, f->first_player), 0);
+    return true;
+}
+
+void TolvaneGame::start(GameFields& f, GameState position, int start_moves) {
+    f.state = std::move(position);
+    f.game_in_progress = true;
+    ++f.game_number;
+    ++f.position_number;
+    f.hints_used = 0;
+    f.take_backs = 0;
+    f.hint.reset();
+    f.start_moves = start_moves;
+}
+
+bool TolvaneGame::new_game_from(const std::vector<int>& moves, Player first_player, bool force) {
+    auto f = locked();
+    if (f->game_in_progress && !force) return false;
+    GameState position({}, f->grid_size, first_player);
+    for (int m : moves) {
+        const std::vector<int> legal = position.get_all_legal_moves();
+        if (!std::binary_search(legal.begin(), legal.end(), m)) return false;
+        position = position.copy_with_move(m, other(position.current_player()));
+    }
+    if (position.is_finished()) return false;
+    if (!f->whole_game_first) f->whole_game_first = f->first_player;
+    f->first_player = first_player;
+    start(*f, std::move(position), static_cast<int>(moves.size()));
     return true;
 }
 
@@ -312,7 +333,8 @@ bool TolvaneGame::take_back() {
     }
     std::vector<int> moves = f->state->moves();
     // On the human's turn the last move is the computer's; before it comes the human's own.
-    if (moves.size() < 2) return false;
+    // A game played on from a position goes back no further than where it started.
+    if (moves.size() < static_cast<std::size_t>(f->start_moves) + 2) return false;
     moves.resize(moves.size() - 2);
     f->state = GameState(std::move(moves), f->state->max_n(), Player::HUMAN);
     ++f->position_number;

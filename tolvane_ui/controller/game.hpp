@@ -61,6 +61,9 @@ struct GameFields {
     // The game that has just ended, until the controller has handed it to the record (outside
     // the lock, once).
     std::optional<FinishedGame> unrecorded;
+    // Who opened the last whole game, while a game played on from a position has put another
+    // side in first_player: the next whole game goes on alternating from it.
+    std::optional<Player> whole_game_first;
 };
 
 // How an export ended.
@@ -98,6 +101,11 @@ public:
     GameFields snapshot() const;  // a copy taken under the lock
 
     bool new_game(bool force = false);
+    // A new game from the position after `moves` on the next game's board, `first_player`
+    // having played the first of them: the side to move then plays, as in the game they
+    // came from. False while a game runs (unless `force`), or when `moves` is not a legal
+    // game or leaves no move.
+    bool new_game_from(const std::vector<int>& moves, Player first_player, bool force = false);
     std::pair<bool, std::optional<Player>> play_move(int move);
     // Blocks while the analyser thinks; call on a worker thread. The answer is refused when
     // the game it was asked for is no longer the current one. With `game_number`, nothing is
@@ -150,6 +158,9 @@ public:
     static EngineFn _engine;
 
 private:
+    // A new game on fields already locked, from `position`, the first `start_moves` of its
+    // moves already played.
+    static void start(GameFields& f, GameState position, int start_moves);
     // play_move on fields already locked. A move that ends the game leaves it `unrecorded`.
     static std::pair<bool, std::optional<Player>> apply_move(GameFields& f, int move);
     // Marks the running game ended, won by `winner`, and leaves it `unrecorded`.

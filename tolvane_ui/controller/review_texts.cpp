@@ -6,7 +6,13 @@ namespace tolvane {
 
 namespace {
 
-// `text` with every "{name}" replaced by `value`.
+// How many of a thing, with the singular or plural text.
+std::string count_text(int n, const char* one, const char* many) {
+    return fill(T(n == 1 ? one : many), "n", std::to_string(n));
+}
+
+}  // namespace
+
 std::string fill(std::string text, const std::string& name, const std::string& value) {
     const std::string slot = "{" + name + "}";
     for (std::size_t at = text.find(slot); at != std::string::npos;
@@ -19,13 +25,6 @@ std::string fill(std::string text, const std::string& name, const std::string& v
 Player side_of(std::size_t index, Player first_player) {
     return index % 2 == 0 ? first_player : other(first_player);
 }
-
-// How many of a thing, with the singular or plural text.
-std::string count_text(int n, const char* one, const char* many) {
-    return fill(T(n == 1 ? one : many), "n", std::to_string(n));
-}
-
-}  // namespace
 
 Player reviewed_loser(const GameFields& g) {
     if (!g.state) return Player::HUMAN;

@@ -13,6 +13,12 @@
 
 namespace tolvane {
 
+// `text` with every "{name}" replaced by `value`.
+std::string fill(std::string text, const std::string& name, const std::string& value);
+
+// The side that played move `index` (from 0) of a game that `first_player` opened.
+Player side_of(std::size_t index, Player first_player);
+
 // Who lost the game held by `g`, or is losing it: the side without a move in a finished game,
 // the human after a resignation, and in a running game the side that loses with perfect play.
 Player reviewed_loser(const GameFields& g);

@@ -27,9 +27,18 @@ bool TurnFlow::is_running(std::uint64_t game_number) { return game_->is_running(
 
 bool TurnFlow::start_game() {
     if (!game_->new_game()) return false;
+    return computer_opens_if_due();
+}
+
+bool TurnFlow::start_game_from(const std::vector<int>& moves, Player first_player) {
+    if (!game_->new_game_from(moves, first_player)) return false;
+    return computer_opens_if_due();
+}
+
+bool TurnFlow::computer_opens_if_due() {
     view_.show_position();
     const GameFields g = game_->snapshot();
-    if (g.first_player == Player::IA) {
+    if (g.state && g.state->current_player() == Player::IA) {
         const std::uint64_t n = g.game_number;
         later(AI_OPENING_DELAY_MS, [this, n] { computer_turn(n); });
     }

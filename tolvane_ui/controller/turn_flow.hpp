@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game.hpp"
 
@@ -58,6 +59,9 @@ public:
     // Starts a new game (none while one runs); the computer opens it after a pause when it is
     // its turn. False when no game was started.
     bool start_game();
+    // The same from the position after `moves` (TolvaneGame::new_game_from); the computer
+    // plays after a pause when it is the side to move.
+    bool start_game_from(const std::vector<int>& moves, Player first_player);
     // The human pressed `move`: played when it is the human's turn and the move is legal.
     void human_move(int move);
     // The computer's turn of game `game_number`: nothing once that game is over or replaced.
@@ -72,6 +76,9 @@ public:
     bool take_back();
 
 private:
+    // A game has just started: shows it, and lets the computer move first after a pause when
+    // it is its turn. True.
+    bool computer_opens_if_due();
     // The worker's body: asks for the computer's move of game `game_number`, unless that game
     // is over or replaced by the time the thread runs, and posts the answer.
     static void compute_in_background(

@@ -120,7 +120,6 @@ void BoardView::show(const GameFields& g, bool beginner) {
     }
     const int last = std::min<int>(g.grid_size, static_cast<int>(buttons.size()));
     for (int k = 1; k <= last; ++k) {
-        const std::string& b = buttons[k - 1];
         std::string s;
         bool on = true;
         if (played[k]) {
@@ -134,13 +133,38 @@ void BoardView::show(const GameFields& g, bool beginner) {
             s = style("Number");
             on = !beginner;
         }
-        // Re-styling an unchanged button still costs a relayout: skip those.
-        std::string look = s + (on ? "+" : "-");
-        if (static_cast<std::size_t>(k) <= looks_.size() && looks_[k - 1] == look) continue;
-        tk_.call({b, "configure", "-text", k, "-style", s});
-        tk_.call({b, "state", on ? "!disabled" : "disabled"});
-        if (looks_.size() != buttons.size()) looks_.assign(buttons.size(), "");
-        looks_[k - 1] = std::move(look);
+        set_button(k, s, on);
+    }
+}
+
+void BoardView::set_button(int k, const std::string& s, bool on) {
+    // Re-styling an unchanged button still costs a relayout: skip those.
+    std::string look = s + (on ? "+" : "-");
+    if (static_cast<std::size_t>(k) <= looks_.size() && looks_[k - 1] == look) return;
+    const std::string& b = buttons[k - 1];
+    tk_.call({b, "configure", "-text", k, "-style", s});
+    tk_.call({b, "state", on ? "!disabled" : "disabled"});
+    if (looks_.size() != buttons.size()) looks_.assign(buttons.size(), "");
+    looks_[k - 1] = std::move(look);
+}
+
+void BoardView::show_picture(const BoardPicture& p) {
+    const int last = std::min<int>(p.grid, static_cast<int>(buttons.size()));
+    std::vector<char> played(last + 1, 0);
+    std::vector<char> lit(last + 1, 0);
+    for (int m : p.played) {
+        if (m >= 1 && m <= last) played[m] = 1;
+    }
+    for (int m : p.lit) {
+        if (m >= 1 && m <= last) lit[m] = 1;
+    }
+    for (int k = 1; k <= last; ++k) {
+        const bool framed = p.framed == k;
+        const char* kind = played[k]  ? "Played"
+                           : framed   ? (lit[k] ? "FramedHint" : "Framed")
+                           : lit[k]   ? "Hint"
+                                      : "Number";
+        set_button(k, style(kind), !played[k]);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board_mode.hpp"
 #include "game.hpp"
 
 namespace tolvane {
@@ -57,6 +58,10 @@ public:
     // Styles `numbers` as the hint, not pressable: the winning moves of a puzzle shown. Call
     // after show().
     void light(const std::vector<int>& numbers);
+    // Styles the buttons from a board mode's picture: played, framed, lit in the hint's green,
+    // or plain. Every number not played stays pressable, whether the mode takes it or not,
+    // so that the board gives no answer away by what it lets the player press.
+    void show_picture(const BoardPicture& picture);
     // Forgets the board once its widgets are gone.
     void forget();
 
@@ -70,6 +75,9 @@ public:
 private:
     TkApp& tk_;
     std::function<void(int)> on_press_;
+    // Gives button `k` style `kind` of the current look and its state, unless it has them.
+    void set_button(int k, const std::string& kind, bool on);
+
     // Style and state last given to each button, "" when unknown.
     std::vector<std::string> looks_;
 };

@@ -47,7 +47,7 @@ std::string centred_geometry(int screen_width, int screen_height, int width, int
 }
 
 TolvaneUI::TolvaneUI(TkApp& tk, std::function<void(TurnDrivers&)> wrap_turn_drivers)
-    : root(tk), board(tk, [this](int k) { turns->human_move(k); }) {
+    : root(tk), board(tk, [this](int k) { _on_board_press(k); }) {
     prefs = PreferencesManager::load();
     const Preferences no_value;
     auto stored = [this, &no_value](const char* key) -> const Preferences& {
@@ -137,6 +137,11 @@ bool TolvaneUI::ask_yes_no(const std::string& title, const std::string& message)
 }
 
 void TolvaneUI::remove_board() {
+    // The mode keeps the board; when it closes, the game's goes as it would have.
+    if (mode_) {
+        board_before_mode_ = 0;
+        return;
+    }
     for (const std::string& child : root.call_list({"winfo", "children", grid_container})) {
         root.call({"destroy", child});
     }
@@ -311,6 +316,8 @@ void TolvaneUI::_create_widgets() {
         pack_left(b);
     }
 
+    _create_study_buttons();
+
     root.call(
         {"ttk::label", info_label, "-text", "", "-style", "Title.TLabel", "-justify", "center"});
     root.call({"pack", info_label, "-pady", pad(0, 5)});
@@ -354,6 +361,7 @@ void TolvaneUI::_refresh_ui() {
     root.call({hint_button, "configure", "-text", T_line("button.hint")});
     root.call({take_back_button, "configure", "-text", T_line("button.take_back")});
     root.call({review_button, "configure", "-text", T_line("button.review")});
+    _relabel_study_buttons();
     _create_menu();
     _apply_shortcuts();
     _update_display();
@@ -372,11 +380,11 @@ void TolvaneUI::_save_preferences() {
     PreferencesManager::save(record);
 }
 
-void TolvaneUI::_create_game_grid() {
+void TolvaneUI::_create_game_grid(int grid_size) {
     for (const std::string& child : root.call_list({"winfo", "children", grid_container})) {
         root.call({"destroy", child});
     }
-    const int n = grid_size_from_box();
+    const int n = grid_size > 0 ? grid_size : grid_size_from_box();
     // A new board starts from its layout's own look; the window's usual gaps come back.
     if (window_compact) {
         window_compact = false;
@@ -399,6 +407,10 @@ void TolvaneUI::_on_grid_changed() {
 }
 
 void TolvaneUI::_update_display() {
+    if (mode_) {
+        _show_mode();
+        return;
+    }
     const GameFields g = game->snapshot();
     const bool in_progress = g.game_in_progress;
     const bool human_to_move = in_progress && g.state && g.state->current_player() == Player::HUMAN;
@@ -446,6 +458,7 @@ void TolvaneUI::_update_display() {
     enable(hint_button, human_to_move);
     enable(take_back_button, human_to_move && move_count >= 2);
     enable(review_button, move_count > 0);
+    _update_study_buttons(g);
 
     // 6. Settings panel.
     if (in_progress) {

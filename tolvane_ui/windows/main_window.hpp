@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "board_mode.hpp"
 #include "board_view.hpp"
 #include "game.hpp"
 #include "main_window_fit.hpp"
@@ -31,7 +32,7 @@ namespace tolvane {
 // window wider than the screen gets a negative x).
 std::string centred_geometry(int screen_width, int screen_height, int width, int height);
 
-class TolvaneUI : private TurnView, private SideWindowHost {
+class TolvaneUI : private TurnView, private SideWindowHost, private BoardModeHost {
 public:
     // Builds the main window on the root window "." of `root` and draws the first display.
     // Tests may wrap the turn flow's drivers (to hold a worker back, to count answers).
@@ -81,6 +82,11 @@ public:
     const std::string hint_button = ".main.actions.hint";
     const std::string take_back_button = ".main.actions.take_back";
     const std::string review_button = ".main.actions.review";
+    // The row under the game's buttons (analysis_view.cpp): the analysis board and learning
+    // from one's mistakes.
+    const std::string study_frame = ".main.study";
+    const std::string analysis_button = ".main.study.analysis";
+    const std::string learn_button = ".main.study.learn";
     std::string menu_bar;  // rebuilt at every language change
 
     BoardView board;
@@ -98,7 +104,8 @@ public:
     void _save_preferences();
 
     // Board and display.
-    void _create_game_grid();
+    // A board of `grid_size` numbers, 0 for the settings' board size.
+    void _create_game_grid(int grid_size = 0);
     void _on_grid_changed();
     void _update_display();
 
@@ -143,6 +150,10 @@ public:
     void _install_keys();
     // The shortcut letters of the current language: underlines and Alt bindings.
     void _apply_shortcuts();
+    // Underlines `letter` in `button`'s `label` and binds Alt with it on the main window to
+    // the button; the sequences bound are added to `sequences`.
+    void _bind_shortcut(const std::string& button, const std::string& label,
+                        const std::string& letter, std::vector<std::string>& sequences);
     void _on_digit(const std::string& widget, int digit);
     void _on_return(const std::string& widget, const std::string& sequence);
     void _clear_typed_number();
@@ -151,6 +162,28 @@ public:
     // The turn line: whose turn it is, and the digits typed so far.
     std::string turn_line_text(const std::string& turn);
     int px(int pixels) const { return pixels * pixel_scale; }
+
+    // Board modes (board_mode.hpp; board_mode_view.cpp): the board shows something other
+    // than the game until the mode closes, and the game comes back as it was.
+    using ModeMaker = std::function<std::unique_ptr<BoardMode>(BoardModeHost&)>;
+    // Opens the mode that `make` builds, closing one already open. Nothing while the computer
+    // is thinking: its answer would come to a board that is not the game's.
+    bool open_board_mode(const ModeMaker& make);
+    BoardMode* board_mode() { return mode_.get(); }
+    // The mode's widgets: its bar of buttons (in place of the game's buttons), its line
+    // under the board and its note below that.
+    const std::string mode_bar = ".main.mode";
+    const std::string mode_status = ".main.mode_status";
+    const std::string mode_note = ".main.mode_note";
+    // A press on the board: the mode's while one is open, else the game's.
+    void _on_board_press(int number);
+    // Left, Right, Home, End for the open mode; Escape clears a typed number, or goes to the
+    // mode (which closes unless it keeps it).
+    void _on_mode_key(ModeKey key);
+    void _show_mode();
+    void _create_study_buttons();
+    void _relabel_study_buttons();
+    void _update_study_buttons(const GameFields& g);
     // A gap of the window's layout: a third of it while the window is compact.
     int gap(int pixels) const { return px(window_compact ? std::max(1, pixels / 3) : pixels); }
     // The window's gaps are cut down: nothing else made it fit on the screen.
@@ -171,6 +204,14 @@ private:
     TkApp& tk() override { return root; }
     std::string player_name() override;
     int screen_scale() override { return pixel_scale; }
+    void open_analysis() override;
+    void open_learning() override;
+
+    // What the board modes ask of it (board_mode_view.cpp).
+    void redraw_mode() override;
+    void close_mode() override;
+    void switch_mode(std::unique_ptr<BoardMode> next) override;
+    void play_on(int grid, const std::vector<int>& moves, int human_side) override;
 
     // A timer that does nothing once this window is gone. Returns its id.
     std::string later(int ms, std::function<void()> fn);
@@ -185,7 +226,22 @@ private:
     double time_budget_from_box();
     std::string language_code_for(const std::string& display_name);
 
+    // After a mode's call: a close or a switch it asked for.
+    void _after_mode_call();
+    void _end_mode();
+
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    std::unique_ptr<BoardMode> mode_;
+    // Asked by the mode during one of its calls, done once the call returns.
+    bool mode_close_asked_ = false;
+    std::unique_ptr<BoardMode> mode_next_;
+    std::function<void()> mode_then_;
+    // The board before the mode opened: its size (0: none) and whether the game's board
+    // was removed meanwhile (a finished game's result answered).
+    int board_before_mode_ = 0;
+    std::string mode_actions_drawn_;  // the bar's buttons as last drawn
+    std::vector<std::string> mode_shortcuts_;  // the bar's Alt bindings
+    std::string mode_note_drawn_;
     int level_choice_ = DEFAULT_LEVEL;  // the level box's choice, whatever the language
     int menu_serial_ = 0;
     int practice_windows_ = 0;

@@ -44,6 +44,7 @@ void TolvaneUI::_apply_window_gaps() {
     };
     pady(config_frame, Word::list({0, gap(15)}));
     pady(actions_frame, Word::list({0, gap(15)}));
+    pady(study_frame, Word::list({0, gap(15)}));
     pady(info_label, Word::list({0, gap(5)}));
     pady(turn_label, Word::list({0, gap(15)}));
     pady(grid_container, gap(10));
@@ -149,7 +150,12 @@ void TolvaneUI::_install_keys() {
         }
     }
     root.call({"bind", ".", "<KeyPress-Escape>",
-               Word::list({root.command(main_frame, [this] { _clear_typed_number(); })})});
+               Word::list({root.command(main_frame, [this] { _on_mode_key(ModeKey::escape); })})});
+    for (const auto& [key, name] : {std::pair{ModeKey::left, "Left"}, {ModeKey::right, "Right"},
+                                    {ModeKey::home, "Home"}, {ModeKey::end, "End"}}) {
+        root.call({"bind", ".", std::string("<KeyPress-") + name + ">",
+                   Word::list({root.command(main_frame, [this, key] { _on_mode_key(key); })})});
+    }
     _apply_shortcuts();
 }
 
@@ -160,28 +166,33 @@ void TolvaneUI::_apply_shortcuts() {
         {"shortcut.history", "button.history", &TolvaneUI::history_button},
         {"shortcut.hint", "button.hint", &TolvaneUI::hint_button},
         {"shortcut.take_back", "button.take_back", &TolvaneUI::take_back_button},
-        {"shortcut.review", "button.review", &TolvaneUI::review_button}};
+        {"shortcut.review", "button.review", &TolvaneUI::review_button},
+        {"shortcut.analysis", "button.analysis", &TolvaneUI::analysis_button},
+        {"shortcut.learn", "button.learn", &TolvaneUI::learn_button}};
     for (const std::string& sequence : shortcut_sequences_) root.call({"bind", ".", sequence, ""});
     shortcut_sequences_.clear();
     for (const Shortcut& s : shortcuts) {
         const std::string& button = this->*s.button;
-        const std::string letter = T(s.key);
-        const std::string label = T_line(s.label);
-        root.call({button, "configure", "-underline", underline_index(label, letter)});
-        if (underline_index(letter, letter) != 0) continue;  // not one ASCII letter
-        // A disabled button ignores invoke, as it ignores a click.
-        const std::string press = root.command(button, [this, button] {
-            if (root.window_exists(button)) root.call({button, "invoke"});
-        });
-        std::string lower = letter;
-        std::string upper = letter;
-        lower[0] = static_cast<char>(lower[0] | 0x20);
-        upper[0] = static_cast<char>(upper[0] & ~0x20);
-        for (const std::string& key : {lower, upper}) {
-            const std::string sequence = "<Alt-KeyPress-" + key + ">";
-            root.call({"bind", ".", sequence, Word::list({press})});
-            shortcut_sequences_.push_back(sequence);
-        }
+        _bind_shortcut(button, T_line(s.label), T(s.key), shortcut_sequences_);
+    }
+}
+
+void TolvaneUI::_bind_shortcut(const std::string& button, const std::string& label,
+                               const std::string& letter, std::vector<std::string>& sequences) {
+    root.call({button, "configure", "-underline", underline_index(label, letter)});
+    if (underline_index(letter, letter) != 0) return;  // not one ASCII letter
+    // A disabled button ignores invoke, as it ignores a click.
+    const std::string press = root.command(button, [this, button] {
+        if (root.window_exists(button)) root.call({button, "invoke"});
+    });
+    std::string lower = letter;
+    std::string upper = letter;
+    lower[0] = static_cast<char>(lower[0] | 0x20);
+    upper[0] = static_cast<char>(upper[0] & ~0x20);
+    for (const std::string& key : {lower, upper}) {
+        const std::string sequence = "<Alt-KeyPress-" + key + ">";
+        root.call({"bind", ".", sequence, Word::list({press})});
+        sequences.push_back(sequence);
     }
 }
 
@@ -205,6 +216,7 @@ void TolvaneUI::_on_digit(const std::string& widget, int digit) {
         human_to_move =
             f->game_in_progress && f->state && f->state->current_player() == Player::HUMAN;
     }
+    if (mode_) human_to_move = !mode_->picture().pressable.empty();
     if (!human_to_move) {
         _clear_typed_number();
         return;

@@ -155,7 +155,9 @@ HistoryWindow::HistoryWindow(SideWindows& side, std::shared_ptr<TolvaneGame> g)
     for (const ButtonSpec& b : {ButtonSpec{"copy", "button.copy", &HistoryWindow::copy_history},
                                 ButtonSpec{"export", "button.export", &HistoryWindow::export_game},
                                 ButtonSpec{"close", "button.close", &HistoryWindow::on_close},
-                                ButtonSpec{"review", "button.review", &HistoryWindow::review}}) {
+                                ButtonSpec{"review", "button.review", &HistoryWindow::review},
+                                ButtonSpec{"analysis", "button.analysis",
+                                           &HistoryWindow::analysis}}) {
         const std::string path = buttons + "." + b.name;
         tk.call({"ttk::button", path, "-text", T_line(b.key)});
         tk.call({path, "configure", "-command", Word::list({tk.command(path, guarded(b.action))})});
@@ -214,6 +216,8 @@ void HistoryWindow::export_game() {
 }
 
 void HistoryWindow::review() { side_->open_review(); }
+
+void HistoryWindow::analysis() { side_->host_.open_analysis(); }
 
 void HistoryWindow::on_close() {
     side_->tk().try_call({"destroy", window});

@@ -31,6 +31,10 @@ public:
     virtual std::string player_name() = 0;
     // Pixel sizes are multiplied by this on dense screens (2 at 192 dpi).
     virtual int screen_scale() = 0;
+    // The current (or last) game on the main window's analysis board, and the exercise on
+    // its mistakes.
+    virtual void open_analysis() {}
+    virtual void open_learning() {}
 };
 
 class HistoryWindow {
@@ -47,6 +51,8 @@ public:
     void copy_history();
     void export_game();
     void review();
+    // The game on the main window's analysis board.
+    void analysis();
     void on_close();
 
 private:

@@ -75,7 +75,25 @@ void SideWindows::open_review() {
     t.call({"ttk::button", close, "-text", T_line("button.close")});
     t.call({close, "configure", "-command",
             Word::list({t.command(close, [&t, w] { t.try_call({"destroy", w}); })})});
-    for (const std::string& b : {copy, close}) t.call({"pack", b, "-side", "left", "-padx", 5});
+    // The game on the main window's board, and the exercise on its mistakes: the review
+    // window makes way for them.
+    const std::string analysis = buttons + ".analysis";
+    const std::string learn = buttons + ".learn";
+    SideWindowHost& host = host_;
+    t.call({"ttk::button", analysis, "-text", T_line("button.analysis")});
+    t.call({analysis, "configure", "-command", Word::list({t.command(analysis, [&t, &host, w] {
+                t.try_call({"destroy", w});
+                host.open_analysis();
+            })})});
+    t.call({"ttk::button", learn, "-text", T_line("button.learn")});
+    t.call({learn, "configure", "-command", Word::list({t.command(learn, [&t, &host, w] {
+                t.try_call({"destroy", w});
+                host.open_learning();
+            })})});
+    if (g.game_in_progress) t.call({learn, "state", "disabled"});
+    for (const std::string& b : {analysis, learn, copy, close}) {
+        t.call({"pack", b, "-side", "left", "-padx", 5});
+    }
 }
 
 void SideWindows::show_record() {
