@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config
-  tcl8.6-dev tk8.6-dev nlohmann-json3-dev libboost-graph-dev
+  g++ cmake ninja-build pkg-config ccache
+  tcl8.6-dev tk8.6-dev tk8.6 nlohmann-json3-dev libboost-graph-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin
   fonts-dejavu-core fonts-liberation2 fonts-noto-color-emoji

@@ -1,23 +1,32 @@
 #!/usr/bin/env bash
 # Takes moves back in the real game window on a private Xvfb, driven from outside by Tk's send:
 #   scripts/take_back_check.sh BUILD_DIR
+# The suite runs it too (ui.take_back).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-takeback.XXXXXX")
-trap 'kill "$game" "$xvfb" 2>/dev/null || true; rm -rf "$tmp"' EXIT
+game= xvfb=
+trap '[[ -n $game ]] && kill "$game" 2>/dev/null; [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null; rm -rf "$tmp"' EXIT
 # A development copy of the game of its own: its preferences and knowledge stay in $tmp.
 cp "$build/tolvane_ui/tolvane-u" "$tmp/"
 cp -r "$build/tolvane_ui/locales" "$tmp/"
 printf '{"language": "en", "player_name": "Tester", "last_grid": 50, "last_time_budget": 5.0}' \
     > "$tmp/tolvane_preferences.json"
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -auth "$tmp/xauth" >/dev/null 2>&1 &
+# Tk's send needs a server that checks a cookie. The server reads it from its own file at its
+# start, whatever display it is given; clients find it under the display Xvfb chose.
+cookie=$(mcookie)
+xauth -f "$tmp/server-auth" add :0 . "$cookie"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -auth "$tmp/server-auth" -nolisten tcp \
+    3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
 xvfb=$!
-export DISPLAY=$display XAUTHORITY=$tmp/xauth
-touch "$tmp/xauth"
-xauth -f "$tmp/xauth" add "$display" . "$(mcookie)"
-sleep 1
-(cd "$tmp" && ./tolvane-u >"$tmp/game.log" 2>&1) &
+for ((i = 0; i < 200; i++)); do [[ -s $tmp/display ]] && break; sleep 0.05; done
+[[ -s $tmp/display ]] || { echo "Xvfb did not start:" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
+export DISPLAY=:$(tr -d '[:space:]' <"$tmp/display") XAUTHORITY=$tmp/xauth
+xauth -f "$tmp/xauth" add "$DISPLAY" . "$cookie"
+(cd "$tmp" && exec ./tolvane-u >"$tmp/game.log" 2>&1) &
 game=$!
-wish "$here/take_back_check.tcl"
+status=0
+wish "$here/take_back_check.tcl" || status=$?
+((status == 0)) || { echo "--- the game's output" >&2; cat "$tmp/game.log" >&2; }
+exit "$status"

@@ -17,6 +17,15 @@
 #include "knowledge_test_util.hpp"
 
 namespace tolvane {
+// GCC names the sanitizers with macros, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TOLVANE_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TOLVANE_TEST_SANITIZED 1
+#endif
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -642,7 +651,7 @@ TEST(KnowledgeFiles, APlantedTemporaryLinkIsNeverWrittenThrough) {
 // empty, one line says why, and nothing this run learns on it replaces the file or sets it
 // aside. The next run reads it whole.
 TEST(KnowledgeFiles, AReadShortOfDescriptorsLeavesTheFileAndNeverWritesIt) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef TOLVANE_TEST_SANITIZED
     // The sanitizers' runtime needs descriptors of its own (UBSan's type checks in the
     // loader threads fail without them); the plain build runs this.
     GTEST_SKIP() << "needs every descriptor taken";

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the desktop tests of the main window on a private Xvfb of a given size and density, so
-# that the keyboard focus and the screen are theirs alone.
+# Runs test cases on a private Xvfb of a given size and density, so that the keyboard focus,
+# the pointer and the screen are theirs alone: the desktop tests of the main window, and the
+# cases registered OWN_DISPLAY (tests/CMakeLists.txt).
 #
 #   ui_desktop.sh TEST_PROGRAM WIDTHxHEIGHT DPI [GTEST_FILTER]
 #

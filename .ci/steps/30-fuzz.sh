@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Fuzzes the knowledge file reader, the preferences and locale readers and the tool's line
-# parser with libFuzzer (clang), each for a bounded time.
+# parser with libFuzzer (clang), each for a bounded time. The targets come from the ASan tree
+# of 10-sanitizers.sh (made here when this step runs alone).
 set -euo pipefail
-build=${TOLVANE_FUZZ_BUILD_DIR:-build-fuzz}
-seconds=${TOLVANE_FUZZ_SECONDS:-15}  # per target: the build and three runs stay near 90 s
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DTOLVANE_FUZZ=ON -DTOLVANE_BUILD_UI=OFF -DTOLVANE_BUILD_TESTS=OFF -DTOLVANE_BUILD_BENCH=OFF \
-  -DTOLVANE_SANITIZE=address,undefined
+cd "$(dirname "$0")/../.."
+source scripts/build_lib.sh
+source .ci/sanitizer_trees.sh
+build=${TOLVANE_FUZZ_BUILD_DIR:-build-asan}
+seconds=${TOLVANE_FUZZ_SECONDS:-15}  # per target
+[[ -f "$build/CMakeCache.txt" ]] || configure_asan_tree "$build"
 cmake --build "$build" --target fuzz_knowledge_load fuzz_texts_load fuzz_solve_line
 
 root=$PWD

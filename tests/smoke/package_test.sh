@@ -384,19 +384,21 @@ if [[ -n "$game_built" && -n "${deb:-}" && -f "$deb" && $(id -u) -eq 0 ]] &&
         smoke_fail "lock released: no window at the third start"
     fi
 
-    # The copy that kept its knowledge in memory closes last and writes nothing.
-    third_file=$(stat -c %i "$kfile")
+    # The copy that kept its knowledge in memory closes last, the folder free again: its save
+    # claims it, says so, and puts what it learned over the file, losing nothing of the others.
     if [[ -n "${copy_win:-}" && -n "$SECOND_PID" ]]; then
         SMOKE_GAME_PID=$SECOND_PID
         SECOND_PID=""
         smoke_close_and_wait "$copy_win" "$CLOSE_LIMIT_MS" "two copies, the second" ||
             smoke_show_logs "$logs2"
     fi
-    [[ "$(stat -c %i "$kfile")" == "$third_file" ]] ||
-        smoke_fail "two copies: the copy without the lock replaced the knowledge file"
+    freed=$(grep -c '^🔓 ' "$logs2.out")
+    [[ "$freed" == 1 ]] ||
+        smoke_fail "two copies: the second copy printed $freed lines of the folder free again, not one"
     sort <("$PROBE" knowledge-keys "$kfile") >"$tmp/keys-end"
     [[ -z "$(comm -23 "$tmp/keys-writer" "$tmp/keys-end")" ]] ||
         smoke_fail "two copies: positions saved by the first copy are gone"
+    smoke_has_keys "$kfile" 2 4 6 || smoke_fail "two copies: positions saved by the third start are gone"
     stop_second
     smoke_cleanup
     (cd "$inst" && find . -printf '%p %s %T@\n' | sort) >"$tmp/inst-after"

@@ -1,0 +1,50 @@
+# shellcheck shell=bash
+# Shared by scripts/test and .ci/steps: every build through the compiler cache, and every test
+# run checked for skips. Source it from the repository's root.
+
+# The compiler cache, when installed: its folder stays outside the clone (ccache's own,
+# ~/.cache/ccache, unless CCACHE_DIR names another), so that later runs and other clones on the
+# machine profit. Paths below the clone are hashed relative to it, and the build folder's own
+# path not at all, so a clone elsewhere finds what an earlier one compiled.
+TOLVANE_LAUNCHER=()
+if command -v ccache >/dev/null; then
+    export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+    export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+    # Four build trees of debug objects: room for all of them.
+    export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
+    TOLVANE_LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
+# Under Xvfb when there is no display.
+TOLVANE_HEADLESS=()
+if [[ -z "${DISPLAY:-}" ]]; then TOLVANE_HEADLESS=(xvfb-run -a -s "-screen 0 1920x1080x24"); fi
+
+# tolvane_ctest BUILD_NAME COMMAND...: runs COMMAND (a ctest line, perhaps behind a wrapper),
+# then fails when a test was reported skipped or disabled that tests/skips_by_design.txt does
+# not allow for BUILD_NAME (plain, asan or tsan).
+tolvane_ctest() {
+    local build_name=$1
+    shift
+    local log status=0
+    log=$(mktemp "${TMPDIR:-/tmp}/tolvane-ctest.XXXXXX")
+    "$@" 2>&1 | tee "$log" || status=${PIPESTATUS[0]}
+    local name why allowed line unexpected=0
+    # ctest's closing list: "The following tests did not run:", then "<tab>N - NAME (WHY)".
+    while IFS= read -r line; do
+        [[ $line =~ ^[[:space:]]+[0-9]+\ -\ (.+)\ \(([A-Za-z ]+)\)$ ]] || continue
+        name=${BASH_REMATCH[1]} why=${BASH_REMATCH[2]}
+        allowed=$(awk -v name="$name" -v build="$build_name" '
+            /^[[:space:]]*(#|$)/ { next }
+            $1 == name { if (NF == 1) ok = 1; for (i = 2; i <= NF; i++) if ($i == build) ok = 1 }
+            END { print ok ? "yes" : "no" }' tests/skips_by_design.txt)
+        if [[ $allowed == yes ]]; then
+            echo "skip by design ($build_name): $name ($why)"
+        else
+            echo "NOT A SKIP BY DESIGN ($build_name): $name ($why): see tests/skips_by_design.txt"
+            unexpected=1
+        fi
+    done < <(sed -n '/^The following tests did not run:/,/^$/p' "$log")
+    rm -f "$log"
+    ((status == 0)) || return "$status"
+    return "$unexpected"
+}
