@@ -143,7 +143,7 @@ public:
     void _hint();
     void _take_back();
 
-    // Screen and keyboard (main_window_keys.cpp).
+    // Screen (main_window_fit.cpp) and keyboard (main_window_keys.cpp).
     // Keeps the whole window inside the work area, shrinking the board's buttons when even
     // that cannot fit.
     void _keep_on_screen();
@@ -215,6 +215,7 @@ private:
 
     // A timer that does nothing once this window is gone. Returns its id.
     std::string later(int ms, std::function<void()> fn);
+    // The board's look and the window's gaps, while it is fitted (main_window_fit.cpp).
     void _apply_board_look(const BoardLook& look);
     void _apply_window_gaps();
     // Runs _keep_on_screen when the board or the settings panel changed since the last time.
