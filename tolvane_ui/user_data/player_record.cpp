@@ -8,7 +8,7 @@
 #include "file_io.hpp"
 #include "locations.hpp"
 #include "locked_file.hpp"
-#include "ordered_json_reader.hpp"
+#include "record_reader.hpp"
 #include "save_report.hpp"
 
 namespace tolvane {
@@ -17,12 +17,6 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr const char* FROM_POSITION = "from_position";
-constexpr const char* PUZZLES = "puzzles";
-constexpr const char* PUZZLE_STREAKS = "puzzle_streaks";
-constexpr const char* GAME_LIST = "game_list";
-constexpr const char* PUZZLE_LIST = "puzzle_list";
-
 UserFile& record_file() {
     static UserFile file("tolvane_record.json");
     return file;
@@ -30,181 +24,6 @@ UserFile& record_file() {
 
 void bump(long long& n) {
     if (n < LLONG_MAX) ++n;
-}
-
-// A whole number written as the record writes it (no sign, no leading zero).
-std::optional<int> key_number(const std::string& key) {
-    if (key.empty() || key.size() > 6 || (key.size() > 1 && key[0] == '0')) return std::nullopt;
-    int n = 0;
-    for (char c : key) {
-        if (c < '0' || c > '9') return std::nullopt;
-        n = n * 10 + (c - '0');
-    }
-    return n;
-}
-
-// A count from 0 to LLONG_MAX; anything else (a fraction, a sign, a number past the largest
-// count, which would read back as another) is none.
-std::optional<long long> count_value(const Json& value) {
-    if (!value.is_number_integer()) return std::nullopt;
-    if (value.is_number_unsigned()) {
-        const auto u = value.get<unsigned long long>();
-        if (u > static_cast<unsigned long long>(LLONG_MAX)) return std::nullopt;
-        return static_cast<long long>(u);
-    }
-    const long long n = value.get<long long>();
-    if (n < 0) return std::nullopt;
-    return n;
-}
-
-std::optional<long long> count(const Json& line, const char* name) {
-    const auto it = line.find(name);
-    if (it == line.end()) return std::nullopt;
-    return count_value(*it);
-}
-
-std::optional<int> small_value(const Json& value) {
-    const auto n = count_value(value);
-    if (!n || *n > INT_MAX) return std::nullopt;
-    return static_cast<int>(*n);
-}
-
-// "YYYY-MM-DDTHH:MM:SSZ".
-bool is_time_text(const Json& value) {
-    if (!value.is_string()) return false;
-    const std::string& s = value.get_ref<const std::string&>();
-    static constexpr char form[] = "dddd-dd-ddTdd:dd:ddZ";
-    if (s.size() != sizeof form - 1) return false;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (form[i] == 'd' ? (s[i] < '0' || s[i] > '9') : s[i] != form[i]) return false;
-    }
-    return true;
-}
-
-std::optional<RecordLine> game_counts(const Json& line) {
-    if (!line.is_object()) return std::nullopt;
-    const auto games = count(line, "games");
-    const auto wins = count(line, "wins");
-    const auto losses = count(line, "losses");
-    if (!games || !wins || !losses) return std::nullopt;
-    return RecordLine{*games, *wins, *losses};
-}
-
-// Calls `take(board, value)` for each member of a board-keyed object; false when one is not.
-template <class Take>
-bool each_board(const Json& json, Take take) {
-    if (!json.is_object()) return false;
-    for (const auto& [key, value] : json.items()) {
-        const auto board = key_number(key);
-        if (!board || !take(*board, value)) return false;
-    }
-    return true;
-}
-
-std::optional<FinishedGame> parse_game(const Json& a) {
-    if (!a.is_array() || a.size() != 9 || !is_time_text(a[0])) return std::nullopt;
-    FinishedGame g;
-    g.ended = a[0].get<std::string>();
-    const auto board = small_value(a[1]);
-    const auto level = small_value(a[2]);
-    const auto moves = small_value(a[5]);
-    const auto hints = small_value(a[6]);
-    const auto take_backs = small_value(a[7]);
-    const auto start = small_value(a[8]);
-    if (!board || !level || !moves || !hints || !take_backs || !start) return std::nullopt;
-    if (a[3] != "human" && a[3] != "computer") return std::nullopt;
-    if (a[4] != "win" && a[4] != "loss") return std::nullopt;
-    g.board = *board;
-    g.level = *level;
-    g.human_opened = a[3] == "human";
-    g.human_won = a[4] == "win";
-    g.moves = *moves;
-    g.hints = *hints;
-    g.take_backs = *take_backs;
-    g.start_moves = *start;
-    return g;
-}
-
-std::optional<PuzzleResult> parse_puzzle(const Json& a) {
-    if (!a.is_array() || a.size() != 4 || !is_time_text(a[0])) return std::nullopt;
-    const auto board = small_value(a[1]);
-    const auto grade = small_value(a[2]);
-    if (!board || !grade || (a[3] != "solved" && a[3] != "failed")) return std::nullopt;
-    return PuzzleResult{a[0].get<std::string>(), *board, *grade, a[3] == "solved"};
-}
-
-template <class T, class Parse>
-bool parse_list(const Json& json, std::vector<T>& out, Parse parse) {
-    if (!json.is_array()) return false;
-    out.reserve(json.size());
-    for (const Json& element : json) {
-        auto item = parse(element);
-        if (!item) return false;
-        out.push_back(std::move(*item));
-    }
-    return true;
-}
-
-bool parse_member(PlayerRecord& r, const std::string& key, const Json& value) {
-    if (const auto board = key_number(key)) {
-        if (!value.is_object()) return false;
-        for (const auto& [level_key, line] : value.items()) {
-            const auto level = key_number(level_key);
-            const auto counts = game_counts(line);
-            if (!level || !counts) return false;
-            r.lines[*board][*level] = *counts;
-        }
-        return true;
-    }
-    if (key == FROM_POSITION) {
-        return each_board(value, [&](int board, const Json& line) {
-            const auto counts = game_counts(line);
-            if (counts) r.from_position[board] = *counts;
-            return counts.has_value();
-        });
-    }
-    if (key == PUZZLES) {
-        return each_board(value, [&](int board, const Json& grades) {
-            if (!grades.is_object()) return false;
-            for (const auto& [grade_key, line] : grades.items()) {
-                const auto grade = key_number(grade_key);
-                if (!grade || !line.is_object()) return false;
-                const auto solved = count(line, "solved");
-                const auto failed = count(line, "failed");
-                if (!solved || !failed) return false;
-                r.puzzles[board][*grade] = PuzzleLine{*solved, *failed};
-            }
-            return true;
-        });
-    }
-    if (key == PUZZLE_STREAKS) {
-        return each_board(value, [&](int board, const Json& line) {
-            if (!line.is_object()) return false;
-            const auto streak = count(line, "streak");
-            const auto best = count(line, "best");
-            if (!streak || !best) return false;
-            r.streaks[board] = PuzzleStreak{*streak, *best};
-            return true;
-        });
-    }
-    if (key == GAME_LIST) return parse_list(value, r.games, parse_game);
-    if (key == PUZZLE_LIST) return parse_list(value, r.puzzle_results, parse_puzzle);
-    // A number that is no board as the record writes boards ("020") is damage, not a member of
-    // a later version's.
-    if (key.find_first_not_of("0123456789") == std::string::npos) return false;
-    r.others[key] = value;
-    return true;
-}
-
-// The record held by `text`, or none when it is not one.
-std::optional<PlayerRecord> parse(std::string_view text) {
-    auto json = read_ordered_json(text);
-    if (!json || !json->is_object()) return std::nullopt;
-    PlayerRecord record;
-    for (const auto& [key, value] : json->items()) {
-        if (!parse_member(record, key, value)) return std::nullopt;
-    }
-    return record;
 }
 
 Json counts_json(const RecordLine& line) {
@@ -285,7 +104,7 @@ PlayerRecord load_record(const fs::path& file) {
         }
         file_io::FileText text;
         if (!file_io::read_regular_file(file, text, MAX_RECORD_BYTES)) {
-            if (auto record = parse(text.view())) return std::move(*record);
+            if (auto record = parse_record(text.view())) return std::move(*record);
         }
     } catch (...) {
         // Out of memory on a huge list, say: nothing the game can keep.
