@@ -211,6 +211,25 @@ std::optional<std::string> replace_file(const fs::path& target, std::string_view
     return std::nullopt;
 }
 
+ChosenFileWrite write_chosen_file(const fs::path& path, std::string_view data) {
+    try {
+        // Opening a named pipe would wait for a reader for ever, and a link would be replaced
+        // by a file rather than followed.
+        struct stat former {};
+        mode_t mode = 0666;
+        if (::lstat(path.c_str(), &former) == 0) {
+            if (!S_ISREG(former.st_mode)) return ChosenFileWrite::NOT_A_FILE;
+            mode = former.st_mode & 07777;  // the former file's permissions stay
+        } else if (errno != ENOENT) {
+            return ChosenFileWrite::FAILED;
+        }
+        return replace_file(path, data, mode, TempName::unique) ? ChosenFileWrite::FAILED
+                                                                : ChosenFileWrite::WRITTEN;
+    } catch (const std::exception&) {
+        return ChosenFileWrite::FAILED;
+    }
+}
+
 void sync_directory(const fs::path& dir) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;

@@ -125,6 +125,21 @@ private:
 std::optional<std::string> replace_file(const std::filesystem::path& target, std::string_view data,
                                         mode_t mode = 0644, TempName temp_name = TempName::beside);
 
+// How the writing of a file the user chose ended.
+enum class ChosenFileWrite {
+    WRITTEN,
+    // Something other than a regular file has the name (a named pipe, a device, a folder, a
+    // link): nothing is opened there.
+    NOT_A_FILE,
+    // It could not be written (no such folder, no permission, a full disk); a file that was
+    // there stays as it was.
+    FAILED,
+};
+// Replaces the file the user chose (an export): only a regular file is replaced, keeping its
+// permissions, through a temporary of a name of its own (the user's folder may hold one named
+// like a fixed temporary). Never throws.
+ChosenFileWrite write_chosen_file(const std::filesystem::path& path, std::string_view data);
+
 // Flushes a directory's entries (a rename in it) to the disk; failures are ignored.
 void sync_directory(const std::filesystem::path& dir);
 

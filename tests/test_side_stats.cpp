@@ -100,14 +100,18 @@ TEST_F(BoardFigures, TimesThatAreNoDate) {
 
 class StatsWindowTest : public SideTest {
 protected:
+    // The cells of a line of the table: its columns stand two blanks apart at least.
     std::vector<std::string> row_texts(const std::string& w, int row) {
+        const std::string line = tk->call({w + ".frame.table.text", "get",
+                                           std::to_string(row + 1) + ".0",
+                                           std::to_string(row + 1) + ".end"});
         std::vector<std::string> cells;
-        const std::string table = w + ".frame.table";
-        for (int column = 0; column < 6; ++column) {
-            const auto slaves =
-                tk->call_list({"grid", "slaves", table, "-row", row, "-column", column});
-            EXPECT_EQ(slaves.size(), 1u);
-            cells.push_back(slaves.empty() ? "?" : text(slaves[0]));
+        std::size_t at = 0;
+        while (at < line.size()) {
+            const std::size_t end = line.find("  ", at);
+            cells.push_back(line.substr(at, end - at));
+            if (end == std::string::npos) break;
+            at = line.find_first_not_of(' ', end);
         }
         return cells;
     }
@@ -137,7 +141,7 @@ TEST_F(StatsWindowTest, EmptyStoreShowsDashesThenTheNoDataText) {
                                                                  "-", "-", "-", "-"}));
         }
         EXPECT_EQ(packed(w),
-                  (std::vector<std::string>{"header", "table", "no_data", "info", "close"}));
+                  (std::vector<std::string>{"header", "table", "no_data", "info", "buttons"}));
         EXPECT_EQ(text(w + ".frame.no_data"), T("stats.no_data"));
         EXPECT_EQ(text(w + ".frame.info"),
                   without_store ? T("stats.info")
@@ -147,7 +151,7 @@ TEST_F(StatsWindowTest, EmptyStoreShowsDashesThenTheNoDataText) {
         EXPECT_EQ(tk->call({"winfo", "width", w}), "820");
         EXPECT_GE(std::stoi(tk->call({"winfo", "height", w})),
                   std::max(420, std::stoi(tk->call({"winfo", "reqheight", w}))));
-        tk->call({w + ".frame.close", "invoke"});
+        tk->call({w + ".frame.buttons.close", "invoke"});
         EXPECT_FALSE(tk->window_exists(w));
     }
 }
@@ -163,7 +167,7 @@ TEST_F(StatsWindowTest, BoardThirtyOnly) {
               (std::vector<std::string>{"30", "2", "1", "1", "0"}));
     EXPECT_EQ(row30[5], stats_time_text(1700000001.0));
     for (int r = 3; r <= 5; ++r) EXPECT_EQ(row_texts(".s30", r)[1], "-");
-    EXPECT_EQ(packed(".s30"), (std::vector<std::string>{"header", "table", "info", "close"}));
+    EXPECT_EQ(packed(".s30"), (std::vector<std::string>{"header", "table", "info", "buttons"}));
 }
 
 TEST_F(StatsWindowTest, EveryMenuChoiceOpensOneMoreWindow) {

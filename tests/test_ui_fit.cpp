@@ -217,6 +217,24 @@ TEST(ShortcutTexts, EveryLanguageHasDistinctLettersFoundInTheirLabelsAndItsHelpP
     }
 }
 
+// The record window's letter: in its label, and in the help page.
+TEST(ShortcutTexts, TheRecordWindowsLetterIsInItsLabelAndTheHelp) {
+    for (const char* code : {"fr", "en", "de", "es"}) {
+        SCOPED_TRACE(code);
+        const auto base = std::filesystem::path(TOLVANE_TEST_RESOURCE_BASE) / "locales";
+        const auto texts =
+            nlohmann::json::parse(test_support::read_file(base / (std::string(code) + ".json")));
+        const std::string help =
+            test_support::read_file(base / ("help_" + std::string(code) + ".html"));
+        const std::string letter = texts.value("shortcut.record_export", "");
+        ASSERT_EQ(letter.size(), 1u);
+        EXPECT_GE(underline_index(texts.value("record.export", ""), letter), 0);
+        EXPECT_NE(help.find("<kbd>Alt</kbd>+<kbd>" +
+                            std::string(1, static_cast<char>(letter[0] - 'a' + 'A')) + "</kbd>"),
+                  std::string::npos);
+    }
+}
+
 // The practice window's own letters: in their labels (Next in both of its labels) and distinct.
 TEST(ShortcutTexts, ThePracticeWindowsLettersAreDistinctAndInTheirLabels) {
     const std::pair<const char*, std::vector<const char*>> keys[] = {

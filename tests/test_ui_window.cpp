@@ -274,9 +274,10 @@ TEST_F(MainWindow, ReviewAndRecordWindows) {
     ASSERT_FALSE(add_to_record(record_file, {FinishedGame{utc_now_text(), 30, 2, true, true, 9}}));
     ui->_show_record();
     const std::string r = toplevels(".record").at(0);
-    EXPECT_EQ(text(r + ".frame.table.r1c0"), "30");
-    EXPECT_EQ(text(r + ".frame.table.r1c1"), "2");
-    EXPECT_EQ(text(r + ".frame.table.r1c3"), "1");
+    EXPECT_EQ(tk->call({r + ".frame.table.text", "get", "2.0", "2.end"}),
+              table_lines({{T_line("record.board"), T_line("record.level"), T_line("record.games"),
+                            T_line("record.wins"), T_line("record.losses")},
+                           {"30", "2", "1", "1", "0"}})[1]);
 }
 
 TEST_F(MainWindow, ThinkingTimeTexts) {

@@ -346,17 +346,6 @@ bool TolvaneGame::take_back() {
 ExportResult TolvaneGame::write_export(const std::filesystem::path& path,
                                        const std::string& player_name, bool with_review) {
     try {
-        // Only a regular file is replaced. Opening a named pipe would wait for a reader for
-        // ever, and a link would be replaced by a file rather than followed.
-        struct stat former {};
-        mode_t mode = 0666;
-        if (::lstat(path.c_str(), &former) == 0) {
-            if (!S_ISREG(former.st_mode)) return ExportResult::NOT_A_FILE;
-            mode = former.st_mode & 07777;  // the former file's permissions stay
-        } else if (errno != ENOENT) {
-            return ExportResult::FAILED;
-        }
-
         const GameFields f = snapshot();
         const std::string human = one_line(player_name);
         const std::string computer = one_line(i18n().get("game.ai"));
@@ -384,11 +373,8 @@ ExportResult TolvaneGame::write_export(const std::filesystem::path& path,
                 << "\n";
         }
         // Written beside the chosen name and renamed over it: a full disk or a crash leaves the
-        // former file whole. The user's folder may hold a file named like a fixed temporary,
-        // so the temporary gets a name of its own.
-        const auto failure =
-            file_io::replace_file(path, out.str(), mode, file_io::TempName::unique);
-        return failure ? ExportResult::FAILED : ExportResult::WRITTEN;
+        // former file whole.
+        return file_io::write_chosen_file(path, out.str());
     } catch (const std::exception&) {
         return ExportResult::FAILED;
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analyzer.hpp"
+#include "file_io.hpp"
 #include "player_record.hpp"
 #include "review.hpp"
 #include "rules.hpp"
@@ -66,16 +67,8 @@ struct GameFields {
     std::optional<Player> whole_game_first;
 };
 
-// How an export ended.
-enum class ExportResult {
-    WRITTEN,
-    // Something other than a regular file has the chosen name (a named pipe, a device, a
-    // folder, a link): nothing is opened there.
-    NOT_A_FILE,
-    // It could not be written (no such folder, no permission, a full disk); a file that was
-    // there stays as it was.
-    FAILED,
-};
+// How an export ended: written, not a file at the chosen name, or failed.
+using ExportResult = file_io::ChosenFileWrite;
 
 class TolvaneGame {
 public:

@@ -197,11 +197,35 @@ constexpr auto KEYS = std::to_array<const char*>({
     "record.wins",
     "record.losses",
     "record.empty",
+    "record.from_position",
+    "record.last_games",
+    "record.win_mark",
+    "record.loss_mark",
+    "record.chart",
+    "record.chart_empty",
+    "record.puzzles",
+    "record.no_puzzle",
+    "record.too_large",
+    "record.export",
+    "shortcut.record_export",
+    "record.export_success",
     "export.with_review",
 });
 }  // namespace
 
 const std::span<const char* const> TEXT_KEYS = KEYS;
+
+std::string fill_slots(std::string text,
+                       std::initializer_list<std::pair<const char*, std::string>> values) {
+    for (const auto& [name, value] : values) {
+        const std::string slot = "{" + std::string(name) + "}";
+        for (std::size_t at = text.find(slot); at != std::string::npos;
+             at = text.find(slot, at + value.size())) {
+            text.replace(at, slot.size(), value);
+        }
+    }
+    return text;
+}
 
 std::string capped_text(std::string_view text, std::size_t max_bytes) {
     if (text.size() <= max_bytes) return std::string(text);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -67,6 +68,9 @@ void set_i18n_warning_hook(TranslationManager::WarningFn warn);
 TranslationManager& i18n();
 // The current language's text for `key`.
 inline std::string T(const char* key) { return i18n().get(key); }
+// `text` with each "{name}" replaced by its value, in turn.
+std::string fill_slots(std::string text,
+                       std::initializer_list<std::pair<const char*, std::string>> values);
 // The same, as one line of a widget shows it.
 inline std::string T_line(const char* key) { return line_text(i18n().get(key)); }
 

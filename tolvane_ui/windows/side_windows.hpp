@@ -79,8 +79,9 @@ public:
     void show_stats();
     // The review of the current (or last) game, in a window of its own.
     void open_review();
-    // The player's record by board and level.
-    void show_record();
+    // The player's record: the counts by board and level, and for one board at a time its
+    // last games, its win rate over time and its puzzles. Returns its path.
+    std::string show_record();
     // The help page of the current language (show_help below).
     void show_help();
 
@@ -128,6 +129,36 @@ std::string history_copy_text(int grid_size, double time_budget, Player first_pl
 std::string export_player_name(const std::string& field_text);
 // "tolvane_%Y%m%d_%H%M%S.txt" in local time.
 std::string export_initial_file(std::time_t now);
+
+// --- The one table window, of the statistics and of the record ---
+
+// A side window of figures: a heading, a table, what its caller adds, a row of buttons ending
+// with Close (Escape closes it too). The table is one read-only text in the table font, every
+// line of it there to scroll to, each column as wide as its widest cell.
+class FigureWindow {
+public:
+    // The window `path` (".frame" inside), its heading ".frame.header".
+    FigureWindow(TkApp& tk, std::string path, const std::string& title, const std::string& heading,
+                 int scale);
+    // ".frame.table": the rows (the first one the header), `visible` lines high at most, with a
+    // scroll bar when it holds more.
+    void table(const std::vector<std::vector<std::string>>& rows, int visible);
+    // A wrapped line of text ".frame.<name>" in the style given.
+    void note(const std::string& name, const std::string& text, const char* style, int wrap);
+    // ".frame.buttons" with ".frame.buttons.close" last.
+    std::string buttons();
+    // At least `width` x `height` (unscaled), more when the contents need it.
+    void fit(int width, int height);
+
+    TkApp& tk;
+    const std::string window;
+    const std::string frame;
+    const int scale;
+};
+
+// The table's lines: each cell padded to its column's width (in characters), two blanks between
+// columns.
+std::vector<std::string> table_lines(const std::vector<std::vector<std::string>>& rows);
 
 // --- Knowledge statistics ---
 

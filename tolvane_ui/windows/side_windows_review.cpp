@@ -1,10 +1,9 @@
-// The review of a game, move by move, and the player's record by board and level.
+// The review of a game, move by move.
 
 #include <string>
 #include <vector>
 
 #include "i18n.hpp"
-#include "player_record.hpp"
 #include "review_texts.hpp"
 #include "side_windows.hpp"
 #include "styles.hpp"
@@ -94,57 +93,6 @@ void SideWindows::open_review() {
     for (const std::string& b : {analysis, learn, copy, close}) {
         t.call({"pack", b, "-side", "left", "-padx", 5});
     }
-}
-
-void SideWindows::show_record() {
-    TkApp& t = tk();
-    const PlayerRecord record = load_record(RECORD_FILE());
-    const std::string w = ".record" + std::to_string(++record_windows_);
-    const std::string frame = w + ".frame";
-    const std::string table = frame + ".table";
-    t.call({"toplevel", w});
-    t.call({"wm", "title", w, T("record.title")});
-    t.call({"frame", frame, "-borderwidth", 0});
-    t.call({"pack", frame, "-fill", "both", "-expand", 1, "-padx", 25, "-pady", 25});
-    t.call({"label", frame + ".heading", "-text", T_line("record.title"), "-font",
-            style::font(style::HEADING_FONT)});
-    t.call({"pack", frame + ".heading", "-pady", Word::list({0, 15})});
-    t.call({"frame", table});
-    t.call({"pack", table, "-fill", "both", "-expand", 1});
-    int row = 0;
-    auto cells = [&t, &table, &row](const std::vector<std::string>& texts, bool header) {
-        for (std::size_t c = 0; c < texts.size(); ++c) {
-            const std::string cell = table + ".r" + std::to_string(row) + "c" + std::to_string(c);
-            t.call({"label", cell, "-text", texts[c], "-font",
-                    style::font(header ? style::TABLE_HEADER_FONT : style::TABLE_FONT),
-                    "-padx", 15, "-pady", 4, "-relief", header ? "ridge" : "flat",
-                    "-borderwidth", 1});
-            t.call({"grid", cell, "-row", row, "-column", static_cast<int>(c), "-sticky", "ew",
-                    "-padx", 2, "-pady", 2});
-        }
-        ++row;
-    };
-    cells({T_line("record.board"), T_line("record.level"), T_line("record.games"),
-           T_line("record.wins"), T_line("record.losses")},
-          true);
-    for (const auto& [board, levels] : record.lines) {
-        for (const auto& [level, line] : levels) {
-            cells({std::to_string(board), std::to_string(level), std::to_string(line.games),
-                   std::to_string(line.wins), std::to_string(line.losses)},
-                  false);
-        }
-    }
-    if (record.empty()) {
-        t.call({"label", frame + ".empty", "-text", T_line("record.empty"), "-font",
-                style::font(style::TEXT_FONT)});
-        t.call({"pack", frame + ".empty", "-pady", 20});
-    }
-    const std::string close = frame + ".close";
-    t.call({"button", close, "-text", T_line("button.close"), "-font",
-            style::font(style::TEXT_FONT), "-padx", 20, "-pady", 8, "-cursor", "hand2"});
-    t.call({close, "configure", "-command",
-            Word::list({t.command(close, [&t, w] { t.try_call({"destroy", w}); })})});
-    t.call({"pack", close, "-pady", 10});
 }
 
 }  // namespace tolvane
