@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include "styles.hpp"
 #include "window_fixture.hpp"
 
 namespace tolvane::testing {
@@ -179,6 +180,66 @@ TEST_F(StatsWindowTest, EveryMenuChoiceOpensOneMoreWindow) {
     EXPECT_TRUE(tk->window_exists(first));
     EXPECT_TRUE(tk->window_exists(second));
     EXPECT_EQ(toplevels(".stats").size(), 2u);
+}
+
+// The record window reads the file: its table holds every line, the strip the board's last games
+// in order with their marks, the chart one line a level; the board buttons and Left and Right
+// switch boards.
+TEST_F(StatsWindowTest, RecordWindowShowsTheFileBoardByBoard) {
+    PlayerRecord r;
+    for (int level = 1; level <= 300; ++level) r.lines[20][level] = RecordLine{2, 1, 1};
+    std::vector<FinishedGame> games;
+    for (int i = 0; i < 30; ++i) {
+        FinishedGame g;
+        g.ended = "2026-01-31T20:15:03Z";
+        g.board = i < 25 ? 30 : 50;
+        g.level = 1 + i % 2;
+        g.human_won = i % 4 == 0;
+        games.push_back(g);
+    }
+    write_file(record_file, record_json(r));
+    ASSERT_FALSE(add_to_record(record_file, games));
+    const std::string w = ui->side_windows->show_record();
+    tk->update();
+    // Every line: the header, 300 levels of board 20, then boards 30 and 50 (two levels each).
+    EXPECT_EQ(tk->call({w + ".frame.table.text", "count", "-lines", "1.0", "end"}), "305");
+    EXPECT_TRUE(tk->window_exists(w + ".frame.table.scroll"));
+    // The last board is shown first.
+    const std::string board_var = "::tolvane::record_board_1";
+    EXPECT_EQ(tk->get_var(board_var), "50");
+    const std::string strip = w + ".frame.board.strip";
+    auto marks = [&] {
+        std::string seen;
+        for (const std::string& item : tk->call_list({strip, "find", "all"})) {
+            if (tk->call({strip, "type", item}) == "text") {
+                seen += tk->call({strip, "itemcget", item, "-text"});
+            }
+        }
+        return seen;
+    };
+    const std::string win = T("record.win_mark"), loss = T("record.loss_mark");
+    EXPECT_EQ(marks(), loss + loss + loss + win + loss);  // games 25 to 29
+    tk->call({w + ".frame.boards.b30", "invoke"});
+    std::string expected;
+    for (int i = 5; i < 25; ++i) expected += i % 4 == 0 ? win : loss;
+    EXPECT_EQ(marks(), expected);
+    const std::string chart = w + ".frame.board.chart";
+    int lines = 0;
+    for (const std::string& item : tk->call_list({chart, "find", "all"})) {
+        if (tk->call({chart, "type", item}) == "line" &&
+            tk->call({chart, "itemcget", item, "-dash"}).empty() &&
+            tk->call({chart, "itemcget", item, "-fill"}) != style::MUTED) {
+            ++lines;
+        }
+    }
+    EXPECT_EQ(lines, 2);  // levels 1 and 2, 13 and 12 games: two points each
+    tk->call({"focus", "-force", w});
+    tk->update();
+    tk->call({"event", "generate", w, "<KeyPress-Right>"});
+    EXPECT_EQ(tk->get_var(board_var), "50");
+    tk->call({"event", "generate", w, "<KeyPress-Escape>"});
+    tk->update();
+    EXPECT_FALSE(tk->window_exists(w));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "player_record.hpp"
+#include "record_summary.hpp"
 #include "texts_test_util.hpp"
 
 namespace tolvane {
@@ -308,6 +309,42 @@ TEST(PlayerRecordFile, AFailedWriteIsToldOnceAndKeptForTheNextOne) {
     EXPECT_TRUE(flush_record());
     EXPECT_EQ(load_record(file).lines.at(30).at(4), (RecordLine{1, 1, 0}));
     set_record_file_for_testing({});
+}
+
+}  // namespace
+}  // namespace tolvane
+
+namespace tolvane {
+namespace {
+
+// The window's figures: a board's last games in order, its win rate by level in groups, and
+// the games as CSV.
+TEST(RecordSummary, LastGamesRatesAndCsv) {
+    PlayerRecord r;
+    for (int i = 0; i < 25; ++i) r.add(game(20, 1 + i % 2, i % 3 == 0));
+    r.add(game(30, 4, true));
+    r.add(game(20, 1, true, 5));  // from a position: in the strip, not in the rates
+    EXPECT_EQ(record_boards(r), (std::vector<int>{20, 30}));
+    const auto last = last_games(r, 20, 20);
+    ASSERT_EQ(last.size(), 20u);
+    EXPECT_TRUE(last.back().from_position());
+    EXPECT_EQ(last.front().human_won, 6 % 3 == 0);  // games 6 to 24 of board 20, then that one
+
+    const auto rates = win_rate_by_level(r, 20, 10, 30);
+    ASSERT_EQ(rates.at(1).size(), 2u);  // 13 games of level 1: 10, then 3
+    EXPECT_EQ(rates.at(1)[0].games, 10);
+    EXPECT_DOUBLE_EQ(rates.at(1)[0].rate, 4.0 / 10);  // i = 0, 6, 12, 18 won
+    EXPECT_EQ(rates.at(1)[1].games, 3);
+    EXPECT_EQ(win_rate_by_level(r, 20, 10, 1).at(1).size(), 1u);
+
+    const std::string csv = record_csv(r);
+    EXPECT_EQ(csv.substr(0, csv.find("\r\n") + 2),
+              "ended,board,level,opener,result,moves,hints,take_backs,start_moves\r\n");
+    EXPECT_NE(csv.find("\r\n2026-01-31T20:15:03Z,20,1,human,win,11,0,0,5\r\n"), std::string::npos);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 28);
+    EXPECT_EQ(csv_field("plain"), "plain");
+    EXPECT_EQ(csv_field("a,b"), "\"a,b\"");
+    EXPECT_EQ(csv_field("say \"hi\"\n"), "\"say \"\"hi\"\"\n\"");
 }
 
 }  // namespace
