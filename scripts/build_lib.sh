@@ -10,9 +10,12 @@ TOLVANE_LAUNCHER=()
 if command -v ccache >/dev/null; then
     export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
     export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
-    # Four build trees of debug objects: room for all of them.
-    export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
     TOLVANE_LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+# LLVM's linker, when installed (CI installs it): it links the test programs several times
+# quicker than the default one, which a run that compiles little spends most of its build in.
+if command -v ld.lld >/dev/null; then
+    TOLVANE_LAUNCHER+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld)
 fi
 
 # Under Xvfb when there is no display.

@@ -12,7 +12,7 @@ packages=(
   xvfb xauth xdotool
 )
 if [[ "${1:-}" == "ci" ]]; then
-  packages+=(clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file lintian)
+  packages+=(clang lld libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file lintian)
 fi
 
 missing=()

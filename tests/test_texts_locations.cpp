@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.hpp"
 #include "locations.hpp"
 #include "texts_test_util.hpp"
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.hpp"
 #include "i18n.hpp"
 #include "texts_test_util.hpp"
 

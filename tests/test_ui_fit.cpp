@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "build_paths.hpp"
 #include "i18n.hpp"
 #include "main_window_fit.hpp"
 #include "main_window_keys.hpp"

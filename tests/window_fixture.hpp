@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "analyzer.hpp"
+#include "build_paths.hpp"
 #include "game.hpp"
 #include "i18n.hpp"
 #include "knowledge_base.hpp"

@@ -17,11 +17,25 @@ trap 'rm -rf "$work"' EXIT
 fuzz() {  # target corpus dictionary
   mkdir -p "$work/$1"
   cp "tests/fuzz/$2"/* "$work/$1"/
-  echo "--- $1"
   # Crash inputs land in the build folder, not in the sources.
   (cd "$build" && "./tests/fuzz/$1" -max_total_time="$seconds" -max_len=16384 -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -dict="$root/tests/fuzz/$3" "$work/$1")
+    -rss_limit_mb=2048 -print_final_stats=1 -dict="$root/tests/fuzz/$3" "$work/$1") \
+    >"$work/$1.log" 2>&1
 }
-fuzz fuzz_knowledge_load corpus_knowledge knowledge.dict
-fuzz fuzz_texts_load corpus_texts json.dict
-fuzz fuzz_solve_line corpus_solve json.dict
+# The three side by side (each fuzzer runs on one core), their reports one after the other.
+pids=()
+fuzz fuzz_knowledge_load corpus_knowledge knowledge.dict & pids+=($!)
+fuzz fuzz_texts_load corpus_texts json.dict & pids+=($!)
+fuzz fuzz_solve_line corpus_solve json.dict & pids+=($!)
+status=0
+targets=(fuzz_knowledge_load fuzz_texts_load fuzz_solve_line)
+for i in 0 1 2; do
+  echo "--- ${targets[$i]}"
+  if wait "${pids[$i]}"; then
+    tail -n 15 "$work/${targets[$i]}.log"
+  else
+    cat "$work/${targets[$i]}.log"
+    status=1
+  fi
+done
+exit "$status"
