@@ -119,7 +119,7 @@ TEST(PracticeFlow, APickedGradeHoldsWhateverTheResultsAndTheChoiceCyclesBackToAu
     store.streak = {2, 4};
     PracticeFlow flow(Kind::puzzles, 30, view, h.drivers(), store.hooks(), 11);
     std::vector<int> choices;
-    for (int i = 0; i < PUZZLE_GRADES + 1; ++i) {
+    for (int i = 0; i < MAX_PUZZLE_GRADE + 1; ++i) {
         flow.cycle_grade();
         choices.push_back(flow.grade_choice());
     }

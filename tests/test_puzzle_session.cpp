@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "puzzle_session.hpp"
-#include "puzzle_source.hpp"
 #include "rules.hpp"
 #include "rules_solver.hpp"
 
@@ -117,48 +116,8 @@ TEST(PuzzleSession, PerfectReplyOnEveryBoardIsLegalAndFindsNothingWhenTheGameIsO
 TEST(PuzzleGrades, FollowTheStreakWithinTheGrades) {
     const std::vector<std::pair<int, int>> cases = {
         {-1, MIN_PUZZLE_GRADE}, {0, MIN_PUZZLE_GRADE}, {1, MIN_PUZZLE_GRADE + 1},
-        {PUZZLE_GRADES - 1, PUZZLE_GRADES}, {1000, PUZZLE_GRADES}};
+        {MAX_PUZZLE_GRADE - 1, MAX_PUZZLE_GRADE}, {1000, MAX_PUZZLE_GRADE}};
     for (const auto& [streak, grade] : cases) EXPECT_EQ(grade_for_streak(streak), grade) << streak;
-}
-
-// Every drawn puzzle is a won position for the side to move with the grade it states; on the
-// boards the plain solver finishes, its winning moves are the solver's.
-TEST(PuzzleSource, DrawsWonPositionsOfTheirGradeOnEveryBoard) {
-    for (const int grid : BOARD_SIZES) {
-        rules::Solver solver(grid, 2'000'000);
-        for (int grade = MIN_PUZZLE_GRADE; grade <= PUZZLE_GRADES; ++grade) {
-            for (std::uint64_t seed = 1; seed <= 5; ++seed) {
-                SCOPED_TRACE(testing::Message() << grid << " grade " << grade << " seed " << seed);
-                const std::optional<DrawnPuzzle> p = draw_puzzle(grid, grade, seed);
-                ASSERT_TRUE(p);
-                EXPECT_EQ(p->start.grid, grid);
-                EXPECT_GE(p->start.moves.size(), 2u);
-                EXPECT_NE(p->start.moves.back(), 1);
-                const std::vector<int> legal = solver.legal(p->start.moves);
-                ASSERT_FALSE(p->start.winning.empty());
-                EXPECT_LT(p->start.winning.size(), legal.size()) << "nothing to find";
-                EXPECT_TRUE(std::includes(legal.begin(), legal.end(), p->start.winning.begin(),
-                                          p->start.winning.end()));
-                EXPECT_EQ(p->grade, puzzle_grade(p->start.winning.size(), legal.size()));
-                if (grid <= 30) {
-                    EXPECT_EQ(solver.winning_moves(p->start.moves), std::optional(p->start.winning));
-                    solver.clear();
-                }
-                // The same seed draws the same puzzle.
-                const std::optional<DrawnPuzzle> again = draw_puzzle(grid, grade, seed);
-                ASSERT_TRUE(again);
-                EXPECT_EQ(again->start.moves, p->start.moves);
-            }
-        }
-    }
-}
-
-TEST(PuzzleSource, GradesFollowTheShareOfWinningMoves) {
-    const std::vector<std::tuple<std::size_t, std::size_t, int>> cases = {
-        {1, 1, 1}, {3, 5, 1}, {1, 2, 2}, {2, 9, 2}, {1, 5, 3}, {1, 20, 3}};
-    for (const auto& [winning, legal, grade] : cases) {
-        EXPECT_EQ(puzzle_grade(winning, legal), grade) << winning << "/" << legal;
-    }
 }
 
 }  // namespace

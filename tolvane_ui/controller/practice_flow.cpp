@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "exact_value.hpp"
-#include "puzzle_source.hpp"
+#include "puzzle.hpp"
 #include "rules.hpp"
 
 namespace tolvane {
@@ -55,14 +55,14 @@ void PracticeFlow::draw() {
     const int grade = grade_;
     const std::uint64_t seed = seed_ + number;
     drivers_.start_worker([post = guarded_post(), this, number, grid, grade, seed] {
-        std::optional<DrawnPuzzle> drawn = draw_puzzle(grid, grade, seed);
+        std::optional<Puzzle> drawn = make_puzzle(grid, grade, seed);
         post([this, number, drawn = std::move(drawn)] {
             if (number != puzzle_number_) return;
             if (!drawn) {
                 phase_ = Phase::empty;
             } else {
                 grade_ = drawn->grade;
-                session_.emplace(drawn->start);
+                session_.emplace(PuzzleStart{drawn->grid, drawn->moves, drawn->winning_moves});
                 phase_ = Phase::playing;
             }
             view_.show_practice();
@@ -159,7 +159,7 @@ void PracticeFlow::finished(bool solved) {
 }
 
 void PracticeFlow::cycle_grade() {
-    grade_choice_ = grade_choice_ >= PUZZLE_GRADES ? AUTO_GRADE : grade_choice_ + 1;
+    grade_choice_ = grade_choice_ >= MAX_PUZZLE_GRADE ? AUTO_GRADE : grade_choice_ + 1;
     view_.show_practice();
 }
 

@@ -77,7 +77,7 @@ bool PuzzleSession::answer(std::uint64_t position, const PuzzleReply& reply) {
 }
 
 int grade_for_streak(int streak) {
-    return std::clamp(MIN_PUZZLE_GRADE + std::max(0, streak), MIN_PUZZLE_GRADE, PUZZLE_GRADES);
+    return std::clamp(MIN_PUZZLE_GRADE + std::max(0, streak), MIN_PUZZLE_GRADE, MAX_PUZZLE_GRADE);
 }
 
 }  // namespace tolvane

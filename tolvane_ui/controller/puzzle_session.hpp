@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "puzzle.hpp"
+
 namespace tolvane {
 
 // Winning moves the player must find in a row for a puzzle to count as solved, the first one
@@ -94,9 +96,6 @@ private:
     std::uint64_t position_number_ = 0;
 };
 
-// Grades of the puzzles, 1 (the easiest) to PUZZLE_GRADES.
-inline constexpr int MIN_PUZZLE_GRADE = 1;
-inline constexpr int PUZZLE_GRADES = 3;
 // The grade chosen for the player who lets the game follow the results: one grade harder for
 // each puzzle solved in a row on the board, back to the easiest after a failure.
 int grade_for_streak(int streak);
