@@ -200,5 +200,60 @@ TEST(PracticeFlow, NoMistakesAtAllIsEmptyAtOnce) {
     EXPECT_TRUE(h.workers.empty());
 }
 
+// The mistakes of a finished game are the player's moves that gave a won position away, by the
+// plain solver: their positions are won for the player, and the move played there loses.
+TEST(GameMistakes, ThePlayersMovesThatGaveAWinAwayAndNoOther) {
+    struct Case {
+        const char* name;
+        std::vector<int> moves;
+        bool human_opened;
+        int start_moves;
+    };
+    const Case cases[] = {
+        // 14 is the one losing first move of board 20: a mistake with nothing played before it.
+        {"the player opens with 14", {14, 7, 1}, true, 0},
+        {"the computer opens with 14: its mistake, not the player's", {14, 7, 1}, false, 0},
+        {"a game played on from after 14", {14, 7, 1}, true, 1},
+        {"a game the player opens well and ends with 1", {18, 9, 3, 6, 2, 1, 19}, true, 0},
+        {"a longer game", {16, 8, 4, 2, 10, 20, 1, 11}, false, 0},
+    };
+    rules::Solver solver(20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FinishedGame g;
+        g.ended = "2026-12-31T10:00:00Z";
+        g.board = 20;
+        g.human_opened = c.human_opened;
+        g.moves = static_cast<int>(c.moves.size());
+        g.start_moves = c.start_moves;
+        std::vector<std::vector<int>> expected;
+        for (std::size_t i = 0; i < c.moves.size(); ++i) {
+            const bool players = (i % 2 == 0) == c.human_opened;
+            if (!players || i < static_cast<std::size_t>(c.start_moves)) continue;
+            const std::vector<int> before(c.moves.begin(), c.moves.begin() + i);
+            std::vector<int> after = before;
+            after.push_back(c.moves[i]);
+            // Won before the move, and the opponent wins after it.
+            if (solver.wins(before) == std::optional(true) && solver.wins(after) == std::optional(true)) {
+                expected.push_back(before);
+            }
+        }
+        const std::vector<Mistake> found = game_mistakes(g, c.moves);
+        std::vector<std::vector<int>> positions;
+        for (const Mistake& m : found) {
+            positions.push_back(m.moves);
+            EXPECT_EQ(m.board, 20);
+            EXPECT_EQ(m.game, g.ended);
+            EXPECT_FALSE(m.date.empty());
+            EXPECT_EQ(m.solved_in_row, 0);
+        }
+        EXPECT_EQ(positions, expected);
+    }
+    // The first case has its one mistake; the table is not all empty.
+    FinishedGame g;
+    g.board = 20;
+    EXPECT_EQ(game_mistakes(g, {14, 7, 1}).size(), 1u);
+}
+
 }  // namespace
 }  // namespace tolvane

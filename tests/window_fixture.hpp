@@ -17,6 +17,7 @@
 #include "analyzer.hpp"
 #include "build_paths.hpp"
 #include "game.hpp"
+#include "mistakes.hpp"
 #include "i18n.hpp"
 #include "knowledge_base.hpp"
 #include "locations.hpp"
@@ -77,6 +78,7 @@ protected:
         set_prefs_file_for_testing(prefs_file);
         record_file = dir / "tolvane_record.json";
         set_record_file_for_testing(record_file);
+        set_mistakes_file_for_testing(dir / "tolvane_mistakes.json");
         i18n().set_language("fr");
     }
 

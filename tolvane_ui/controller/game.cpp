@@ -16,6 +16,7 @@
 #include "preferences.hpp"
 #include "knowledge_base.hpp"
 #include "locations.hpp"
+#include "practice_flow.hpp"
 #include "review_texts.hpp"
 
 namespace tolvane {
@@ -136,17 +137,24 @@ void TolvaneGame::finish(GameFields& f, Player winner) {
     g.start_moves = f.start_moves;
     f.last_game = g;
     f.unrecorded = std::move(g);
+    f.unrecorded_moves = f.state ? f.state->moves() : std::vector<int>{};
 }
 
 void TolvaneGame::record_ended() {
     std::optional<FinishedGame> ended;
+    std::vector<int> moves;
     {
         auto f = locked();
         ended.swap(f->unrecorded);
+        moves.swap(f->unrecorded_moves);
     }
     // Recorded the moment the game is decided, whatever the window does next; a write that
     // fails keeps the game for the next one, and says so.
-    if (ended) record_finished_game(*ended);
+    if (!ended) return;
+    record_finished_game(*ended);
+    // The review runs here too, outside the lock: on board 100 it takes a moment.
+    const std::vector<Mistake> mistakes = game_mistakes(*ended, moves);
+    if (!mistakes.empty()) add_mistakes(mistakes);
 }
 
 std::pair<bool, std::optional<Player>> TolvaneGame::apply_move(GameFields& f, int move) {

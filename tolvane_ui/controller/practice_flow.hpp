@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "mistakes.hpp"
+#include "player_record.hpp"
 #include "puzzle_session.hpp"
 #include "turn_flow.hpp"
 
@@ -45,6 +47,11 @@ struct PracticeStore {
 
 // The store over the player's own files: the record and the set of mistakes.
 PracticeStore practice_store();
+
+// The player's moves in a finished game (`moves`, those before its start position aside) that
+// gave a won position away, found by the game's review: each the position before it, to be
+// played again, dated now and named by the game's end.
+std::vector<Mistake> game_mistakes(const FinishedGame& game, const std::vector<int>& moves);
 
 // What the flow asks of the window; UI thread only.
 class PracticeView {

@@ -4,6 +4,7 @@
 #include "mistakes.hpp"
 #include "player_record.hpp"
 #include "practice_flow.hpp"
+#include "review.hpp"
 
 namespace tolvane {
 
@@ -18,6 +19,21 @@ PracticeStreak board_streak(int grid) {
 }
 
 }  // namespace
+
+std::vector<Mistake> game_mistakes(const FinishedGame& game, const std::vector<int>& moves) {
+    std::vector<Mistake> found;
+    const GameReview review = review_game(game.board, moves);
+    // The player played the even moves (from 0) of a game the player opened, the odd ones else.
+    const std::size_t players = game.human_opened ? 0 : 1;
+    const std::string now = utc_now_text();
+    for (std::size_t i = 0; i < review.moves.size(); ++i) {
+        if (i % 2 != players || i < static_cast<std::size_t>(std::max(0, game.start_moves))) continue;
+        if (review.moves[i].mark != ReviewMark::gave_away) continue;
+        found.push_back({game.board, std::vector<int>(moves.begin(), moves.begin() + i), now,
+                         game.ended, 0});
+    }
+    return found;
+}
 
 PracticeStore practice_store() {
     PracticeStore store;
