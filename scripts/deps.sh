@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin
   fonts-dejavu-core fonts-liberation2 fonts-noto-color-emoji
-  xvfb xauth xdotool
+  xvfb xauth xdotool tk8.6
 )
 if [[ "${1:-}" == "ci" ]]; then
   packages+=(clang lld libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file lintian)

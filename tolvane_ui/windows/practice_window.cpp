@@ -54,7 +54,8 @@ PracticeTexts practice_texts(const PracticeFlow& flow) {
                            {{"n", std::to_string(flow.mistake_number())},
                             {"total", std::to_string(flow.mistake_count())},
                             {"grid", std::to_string(m->grid)},
-                            {"date", m->date}});
+                            // The day of the game, without its time.
+                            {"date", (m->game.empty() ? m->date : m->game).substr(0, 10)}});
     }
     switch (flow.phase()) {
         case PracticeFlow::Phase::preparing:
