@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "exact_value.hpp"
+#include "fight_back.hpp"
+#include "random.hpp"
 #include "rules.hpp"
 
 namespace tolvane {
@@ -14,6 +16,10 @@ bool contains(const std::vector<int>& sorted, int move) {
     return std::binary_search(sorted.begin(), sorted.end(), move);
 }
 
+// How long the computer looks for its hardest fight: the boards up to 50 are expanded whole in
+// far less; board 100 early on is sampled for this long, on the worker.
+constexpr double FIGHT_BACK_SECONDS = 0.5;
+
 }  // namespace
 
 std::optional<PuzzleReply> perfect_reply(int grid, const std::vector<int>& moves) {
@@ -21,10 +27,15 @@ std::optional<PuzzleReply> perfect_reply(int grid, const std::vector<int>& moves
     const std::vector<int> legal = position.get_all_legal_moves();
     if (legal.empty()) return std::nullopt;
     const ExactValue value = exact_value(position);
-    // The first of the best moves: the same answer every time, which a player can learn from.
-    const int move = !value.winning_moves.empty()     ? value.winning_moves.front()
-                     : !value.resisting_moves.empty() ? value.resisting_moves.front()
-                                                      : legal.front();
+    // The computer resists as it does in a game: one of the moves that fight back hardest.
+    // After the player's winning move it is lost; a won position (a damaged puzzle) keeps a win.
+    int move = legal.front();
+    if (!value.winning_moves.empty()) {
+        move = value.winning_moves.front();
+    } else if (const std::vector<int> best = most_resisting_moves(position, FIGHT_BACK_SECONDS);
+               !best.empty()) {
+        move = random_choice(best);
+    }
     PuzzleReply reply;
     reply.move = move;
     const GameState after = position.copy_with_move(move, position.current_player());

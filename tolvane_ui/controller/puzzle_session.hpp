@@ -1,8 +1,8 @@
 #pragma once
 
 // One puzzle being played: a won position, the player to move. Each move of the player must
-// win; after each one the computer answers perfectly (the reply that leaves the fewest winning
-// moves, worked out on a worker by `perfect_reply`), until the game ends or the player has
+// win; after each one the computer answers perfectly (the reply that fights back hardest,
+// worked out on a worker by `perfect_reply`), until the game ends or the player has
 // found PUZZLE_LENGTH winning moves in a row: solved. A move that does not win fails the
 // puzzle at once, and the winning moves of that position are shown. No Tk and no threads
 // here: the caller runs `perfect_reply` where it likes and hands its answer back with the
@@ -39,8 +39,9 @@ struct PuzzleReply {
 };
 
 // The computer's perfect answer on board `grid` after `moves` (its turn): a winning move when
-// it has one, else one of the moves that leave the fewest winning replies. None when the
-// computer has no legal move. Pure; may take a while on board 100, so run it off the UI thread.
+// it has one, else one of the moves that fight back hardest (fight_back.hpp), as in a game.
+// None when the computer has no legal move. Takes up to half a second on board 100: run it off
+// the UI thread.
 std::optional<PuzzleReply> perfect_reply(int grid, const std::vector<int>& moves);
 
 class PuzzleSession {
