@@ -163,6 +163,12 @@ game {set ::tolvane::lang_var Deutsch; event generate .main.config.lang.combo <<
 open_menu Rätsel
 check [wait_for {expr {[practice] ne "" && [string match "Finde*" [ptext prompt]]}} 20000] "ein Rätsel"
 check [string match "Rätsel · Feld 20 · Leicht" [ptext heading]] "German heading, back to the easiest after the failure: [ptext heading]"
+# Failed in German too, for the picture of the winning moves shown.
+lassign [position] n mask last
+set winning [brute::winning $n $mask $last]
+foreach k [brute::legal $n $mask $last] { if {$k ni $winning} { press $k; break } }
+check [wait_for {string match "✗ * gewinnt nicht. Die Gewinnzüge: *" [ptext status]} 5000] \
+    "gescheitert: [ptext status]"
 shot puzzle-de.png
 game [list [practice].frame.buttons.close invoke]
 game {set ::tolvane::lang_var English; event generate .main.config.lang.combo <<ComboboxSelected>>}
@@ -221,11 +227,11 @@ proc read_file {name} {
     close $f
     return $text
 }
-# What the files kept: both puzzle results with their grades, the streak, both games, and the
+# What the files kept: the three puzzle results with their grades, the streak, both games, and the
 # mistake, solved once (a second success in a row would take it out).
 set record [read_file tolvane_record.json]
-check [regexp {"puzzle_list": \[\s*\["[^"]+",20,1,"solved"\],\s*\["[^"]+",20,2,"failed"\]\s*\]} $record] \
-    "the record lists the solved puzzle (easy) and the failed one (medium)"
+check [regexp {"puzzle_list": \[\s*\["[^"]+",20,1,"solved"\],\s*\["[^"]+",20,2,"failed"\],\s*\["[^"]+",20,1,"failed"\]\s*\]} $record] \
+    "the record lists the solved puzzle (easy) and the failed ones (medium, then easy)"
 check [regexp {"puzzle_streaks": \{\s*"20": \{\s*"streak": 0,\s*"best": 1\s*\}} $record] \
     "the record keeps board 20's streak 0 and best 1"
 check [regexp {"game_list": \[\s*\[[^]]*"computer","loss"[^]]*\],\s*\[[^]]*"human","loss"[^]]*\]\s*\]} $record] \

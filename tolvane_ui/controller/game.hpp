@@ -62,11 +62,11 @@ struct GameFields {
     // The game that has just ended, until the controller has handed it to the record (outside
     // the lock, once).
     std::optional<FinishedGame> unrecorded;
+    // Its moves, for the mistakes that its review finds.
+    std::vector<int> unrecorded_moves;
     // Who opened the last whole game, while a game played on from a position has put another
     // side in first_player: the next whole game goes on alternating from it.
     std::optional<Player> whole_game_first;
-    // Its moves, for the mistakes that its review finds.
-    std::vector<int> unrecorded_moves;
 };
 
 // How an export ended: written, not a file at the chosen name, or failed.
