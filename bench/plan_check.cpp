@@ -3,8 +3,9 @@
 // and the last plies on the larger boards; then the time of the pairs on board 100, median and
 // worst, as a process of its own.
 //
-//   plan_check [--games N] [--from-end K] [--part check|time]
-//   (default 300 games per board, the last 16 plies on boards 40 to 100, both parts)
+//   plan_check [--games N] [--from-end K] [--part check|time] [--every-move yes|no]
+//   (default 300 games per board, the last 16 plies on boards 40 to 100, both parts, and the
+//   plan after every legal move too, which proves the lost positions lost)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,9 +22,10 @@ using namespace tolvane;
 
 namespace {
 
-int check(int games, std::size_t from_end) {
+int check(int games, std::size_t from_end, bool every_move) {
     std::vector<plan_check::Counts> counts(BOARD_SIZES.size());
     std::vector<std::thread> threads;
+    const auto start = std::chrono::steady_clock::now();
     for (std::size_t b = 0; b < BOARD_SIZES.size(); ++b) {
         threads.emplace_back([&, b] {
             const int n = BOARD_SIZES[b];
@@ -35,10 +37,12 @@ int check(int games, std::size_t from_end) {
                 for (std::size_t k = first; k <= game.size(); ++k) {
                     const std::vector<int> moves(game.begin(),
                                                  game.begin() + static_cast<long>(k));
-                    // Lost positions too: a winning plan of the opponent after each move.
-                    plan_check::check_position(n, moves, 5'000'000, 300'000, true, counts[b]);
+                    plan_check::check_position(n, moves, 5'000'000, 300'000, every_move,
+                                               counts[b]);
                 }
             }
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            std::fprintf(stderr, "board %d done after %.0f s\n", n, took.count());
         });
     }
     for (auto& t : threads) t.join();
@@ -105,13 +109,15 @@ int main(int argc, char** argv) {
     int games = 300;
     std::size_t from_end = 16;
     std::string part;
+    bool every_move = true;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--games")) games = std::stoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--from-end")) from_end = std::stoul(argv[i + 1]);
         if (!std::strcmp(argv[i], "--part")) part = argv[i + 1];
+        if (!std::strcmp(argv[i], "--every-move")) every_move = std::strcmp(argv[i + 1], "no");
     }
     int status = 0;
-    if (part.empty() || part == "check") status = check(games, from_end);
+    if (part.empty() || part == "check") status = check(games, from_end, every_move);
     if (part.empty() || part == "time") time_pairs(games);
     return status;
 }
