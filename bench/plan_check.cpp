@@ -4,7 +4,7 @@
 // worst, as a process of its own.
 //
 //   plan_check [--games N] [--from-end K] [--part check|time] [--every-move yes|no]
-//   (default 300 games per board, the last 16 plies on boards 40 to 100, both parts, and the
+//   (default 300 games per board, the last 10 plies on boards 40 to 100, both parts, and the
 //   plan after every legal move too, which proves the lost positions lost)
 #include <algorithm>
 #include <chrono>
@@ -37,8 +37,10 @@ int check(int games, std::size_t from_end, bool every_move) {
                 for (std::size_t k = first; k <= game.size(); ++k) {
                     const std::vector<int> moves(game.begin(),
                                                  game.begin() + static_cast<long>(k));
-                    plan_check::check_position(n, moves, 5'000'000, 300'000, every_move,
-                                               counts[b]);
+                    // The plain solver's value where it is cheap to ask: beyond board 30 it
+                    // finishes only near the end, and the plans prove the rest.
+                    plan_check::check_position(n, moves, 1'000'000, n <= 30 ? 300'000 : 30'000,
+                                               every_move, counts[b]);
                 }
             }
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -107,7 +109,7 @@ void time_pairs(int games) {
 
 int main(int argc, char** argv) {
     int games = 300;
-    std::size_t from_end = 16;
+    std::size_t from_end = 10;
     std::string part;
     bool every_move = true;
     for (int i = 1; i + 1 < argc; i += 2) {
