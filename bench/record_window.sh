@@ -5,7 +5,7 @@
 #                           build, drawn) on an empty record, 10,000 lines of counts and 100,000
 #                           listed games; the game must still answer and print no Tcl error
 #   bench/record_window.sh BUILD_DIR shot LANG OUT.png  a screenshot at 1024x768 of the window over
-#                           a record of 300 games, in language LANG (fr, en, de, es)
+#                           a record of 2,000 games, in language LANG (fr, en, de, es)
 #
 # DISPLAY_NUMBER (default 21) is the Xvfb display used.
 set -uo pipefail
@@ -110,9 +110,12 @@ time)
     ;;
 shot)
     lang=${3:?language} out=${4:?png}
-    python3 "$here/make_record.py" "$tmp/games.json" --games 300
+    python3 "$here/make_record.py" "$tmp/games.json" --games 2000
     run shot "$lang" "$tmp/games.json"
     open_window "$lang"
+    # Board 20, which has puzzles too.
+    printf '%s\n' 'send tolvane-u {[lindex [lsearch -all -inline -glob [winfo children .] .record*] end].frame.boards.b20 invoke}' 'exit 0' >"$tmp/board.tcl"
+    timeout 20 wish "$tmp/board.tcl"
     sleep 0.5
     import -window root "$out"
     stop

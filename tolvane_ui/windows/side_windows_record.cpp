@@ -23,6 +23,8 @@ constexpr int GROUP = 10;          // games a point of the chart
 constexpr std::size_t POINTS = 30;  // the newest groups of each level
 constexpr std::size_t CHART_LEVELS = 6;
 constexpr int TABLE_LINES = 8;
+// The puzzles' heading, three grades and the streaks.
+constexpr long PUZZLE_LINES = 5;
 constexpr int WRAP = 600;
 constexpr int CHART_WIDTH = 600;
 constexpr int CHART_HEIGHT = 190;
@@ -237,6 +239,9 @@ struct RecordView {
                                                 {{"streak", count_text(streak->second.streak)},
                                                  {"best", count_text(streak->second.best)}}));
         }
+        // As many lines on every board: the window keeps its size from one board to the next.
+        const auto lines = std::count(text.begin(), text.end(), '\n') + 1;
+        text.append(static_cast<std::size_t>(std::max<long>(0, PUZZLE_LINES - lines)), '\n');
         tk->call({puzzles, "configure", "-text", text});
     }
 
@@ -377,7 +382,7 @@ std::string SideWindows::show_record() {
     }
     // The view lives as long as its window: the window's commands go with it.
     t.command(w, [view] {});
-    window.fit(0, 0);
+    // Sized by its contents, which keep their size from one board to the next.
     t.call({"focus", w});
     return w;
 }
