@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
 # Every test once under AddressSanitizer + UBSan; the threaded tests (label "threads") under
-# ThreadSanitizer. The ASan tree is built with clang when it is there, so that it also holds the
-# libFuzzer targets of 30-fuzz.sh: one tree less to compile.
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/build_lib.sh
 source .ci/sanitizer_trees.sh
 
-configure_asan_tree build-asan
+cmake -S . -B build-asan "${SANITIZER_COMMON[@]}" -DTOLVANE_SANITIZE=address,undefined
 cmake --build build-asan -j"$(nproc)"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   tolvane_ctest asan "${TOLVANE_HEADLESS[@]}" \

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Fuzzes the knowledge file reader, the preferences and locale readers and the tool's line
-# parser with libFuzzer (clang), each for a bounded time. The targets come from the ASan tree
-# of 10-sanitizers.sh (made here when this step runs alone).
+# parser with libFuzzer (clang), each for a bounded time, on a tree of their own
+# (.ci/sanitizer_trees.sh says why).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/build_lib.sh
 source .ci/sanitizer_trees.sh
-build=${TOLVANE_FUZZ_BUILD_DIR:-build-asan}
+build=${TOLVANE_FUZZ_BUILD_DIR:-build-fuzz}
 seconds=${TOLVANE_FUZZ_SECONDS:-15}  # per target
-[[ -f "$build/CMakeCache.txt" ]] || configure_asan_tree "$build"
+configure_fuzz_tree "$build"
 cmake --build "$build" --target fuzz_knowledge_load fuzz_texts_load fuzz_solve_line
 
 root=$PWD
