@@ -340,7 +340,7 @@ TEST(GameController, ExportNamesLevelHintsAndTakeBacksAndAddsTheReviewOnRequest)
     EXPECT_EQ(with[16], i18n().get("review.no_chance_you"));
     EXPECT_EQ(with[17], "");
     EXPECT_EQ(with[18], "1. 🤖 Ordinateur: 2   \u2713 " + i18n().get("review.kept"));
-    EXPECT_EQ(with[19], "2. Zoë: 1   \u00b7 " + i18n().get("review.lost"));
+    EXPECT_EQ(with[19], "2. Zoë: 1   \u2022 " + i18n().get("review.lost"));
     EXPECT_EQ(with[20], "3. 🤖 Ordinateur: 11   \u2713 " + i18n().get("review.kept"));
 }
 

@@ -8,6 +8,11 @@
 namespace tolvane {
 namespace {
 
+// `text` with its "{n}" filled in.
+std::string fill_n(std::string text, int n) {
+    return text.replace(text.find("{n}"), 3, std::to_string(n));
+}
+
 using testing::read_file;
 using testing::WindowTest;
 using testing::write_file;
@@ -55,8 +60,9 @@ TEST_F(MainWindow, WidgetTreeAndMenu) {
     const std::string menu = tk->call({".", "cget", "-menu"});
     EXPECT_EQ(menu, ui->menu_bar);
     EXPECT_EQ(tk->call({menu, "index", "end"}), "5");
-    const char* keys[] = {"menu.help",   "menu.ai_stats", "menu.quit",
-                          "menu.record", "menu.puzzles",  "menu.mistakes"};
+    // The game's own entries, then Quit, last.
+    const char* keys[] = {"menu.record",   "menu.puzzles", "menu.mistakes",
+                          "menu.ai_stats", "menu.help",    "menu.quit"};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(tk->call({menu, "type", i}), "command");
         EXPECT_EQ(tk->call({menu, "entrycget", i, "-label"}), T(keys[i]));
@@ -259,13 +265,18 @@ TEST_F(MainWindow, ReviewAndRecordWindows) {
     std::string sentence = T("review.mistake_you");
     for (const auto& [slot, value] :
          {std::pair<std::string, std::string>{"{n}", "1"}, {"{move}", "14"},
-          {"{winning}", "2, 4, 6, 8, 10, 12, 16, 18 " + T("review.or") + " 20"}}) {
+          {"{winning}", "2, 4, 6 " + fill_n(T("review.and_more"), 6)}}) {
         sentence.replace(sentence.find(slot), slot.size(), value);
     }
     EXPECT_EQ(text(w + ".frame.sentence"), sentence);
     const std::string lines = tk->call({w + ".frame.list.text", "get", "1.0", "end"});
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 5);  // four lines and the end
-    EXPECT_NE(lines.find("2. " + T("game.ai") + ": 7"), std::string::npos) << lines;
+    // Aligned: the move numbers, the names and the moves in columns.
+    const std::size_t side = std::max(T("game.ai").size(), T("game.you").size());
+    EXPECT_NE(lines.find("2. " + T("game.ai") + ":" + std::string(side - T("game.ai").size(), ' ') +
+                         "  7"),
+              std::string::npos)
+        << lines;
     tk->call({w + ".frame.buttons.copy", "invoke"});
     EXPECT_EQ(tk->clipboard_get().substr(0, sentence.size()), sentence);
     tk->call({w + ".frame.buttons.close", "invoke"});
@@ -319,7 +330,7 @@ TEST_F(MainWindow, LanguageSwitchRenamesOnlyTheDefaultName) {
         EXPECT_EQ(text(ui->new_game_button), T("button.new_game"));
         EXPECT_EQ(text(ui->info_label), T("game.click_new_game"));
         EXPECT_EQ(tk->call({"wm", "title", "."}), T("app.title"));
-        EXPECT_EQ(tk->call({ui->menu_bar, "entrycget", 2, "-label"}), T("menu.quit"));
+        EXPECT_EQ(tk->call({ui->menu_bar, "entrycget", "end", "-label"}), T("menu.quit"));
         EXPECT_EQ(text(ui->history_button), T("button.history") + " (0)");
         const auto saved = nlohmann::ordered_json::parse(read_file(prefs_file));
         EXPECT_EQ(saved["language"], "en");
@@ -410,7 +421,7 @@ TEST_F(MainWindow, HostileLocaleTextsAreShownLiterally) {
     EXPECT_EQ(text(ui->config_frame), hostile("config.title"));
     EXPECT_EQ(text(ui->new_game_button), hostile("button.new_game"));
     EXPECT_EQ(text(ui->history_button), hostile("button.history") + " (0)");
-    EXPECT_EQ(tk->call({ui->menu_bar, "entrycget", 0, "-label"}), hostile("menu.help"));
+    EXPECT_EQ(tk->call({ui->menu_bar, "entrycget", 0, "-label"}), hostile("menu.record"));
     EXPECT_EQ(text(ui->info_label), hostile("game.click_new_game"));
     start_human_game();
     EXPECT_EQ(text(ui->info_label),
@@ -516,7 +527,7 @@ TEST_F(MainWindow, BeginnerModeAfterTwoAndOne) {
             std::string style = "Number11.TButton";
             bool enabled = !c.beginner;
             if (k == 1 || k == 2) {
-                style = "Played11.TButton";
+                style = k == 1 ? "Last11.TButton" : "Played11.TButton";  // 1 was played last
                 enabled = false;
             } else if (k == 11 || k == 13 || k == 17 || k == 19) {
                 style = c.beginner ? "Playable11.TButton" : "Number11.TButton";
@@ -756,12 +767,12 @@ TEST_F(MainWindow, ShortcutsFollowTheLanguage) {
         const std::string other = std::string(c.code) == "en" ? "a" : "r";
         EXPECT_EQ(tk->call({"bind", ".", "<Alt-KeyPress-" + other + ">"}), "") << other;
         const std::string menu = ui->menu_bar;
-        const char* keys[][2] = {{"menu.help", "shortcut.help"},
+        const char* keys[][2] = {{"menu.record", "shortcut.record"},
                                  {"menu.ai_stats", "shortcut.ai_stats"},
-                                 {"menu.quit", "shortcut.quit"},
-                                 {"menu.record", "shortcut.record"},
                                  {"menu.puzzles", "shortcut.puzzles"},
-                                 {"menu.mistakes", "shortcut.mistakes"}};
+                                 {"menu.mistakes", "shortcut.mistakes"},
+                                 {"menu.help", "shortcut.help"},
+                                 {"menu.quit", "shortcut.quit"}};
         for (int i = 0; i < 6; ++i) {
             EXPECT_EQ(tk->call({menu, "entrycget", i, "-underline"}),
                       std::to_string(underline_index(T(keys[i][0]), T(keys[i][1]))));
@@ -791,7 +802,7 @@ TEST_F(MainWindow, ClosingTheWindowOrQuittingSavesWhatWasLearnedAndEndsTheLoop) 
         TolvaneGame::_kb->update(30, {move}, "win", 1.0, 0);
         tk->after(0, [&] {
             if (way.menu) {
-                tk->call({ui->menu_bar, "invoke", 2});
+                tk->call({ui->menu_bar, "invoke", "end"});  // Quit, the last entry
             } else {
                 ui->on_closing();
             }

@@ -22,6 +22,23 @@ std::string fill(std::string text, const std::string& name, const std::string& v
     return text;
 }
 
+// Characters of UTF-8 text: every byte that does not continue a character.
+std::size_t char_count(const std::string& text) {
+    std::size_t n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+std::string pad_left(const std::string& text, std::size_t width) {
+    const std::size_t n = char_count(text);
+    return n >= width ? text : std::string(width - n, ' ') + text;
+}
+
+std::string pad_right(const std::string& text, std::size_t width) {
+    const std::size_t n = char_count(text);
+    return n >= width ? text : text + std::string(width - n, ' ');
+}
+
 Player side_of(std::size_t index, Player first_player) {
     return index % 2 == 0 ? first_player : other(first_player);
 }
@@ -35,6 +52,14 @@ Player reviewed_loser(const GameFields& g) {
 }
 
 std::string moves_list_text(const std::vector<int>& moves) {
+    if (moves.size() > MOVES_LISTED_IN_FULL) {
+        constexpr std::size_t named = 3;
+        std::string text;
+        for (std::size_t i = 0; i < named; ++i) {
+            text += (i > 0 ? ", " : "") + std::to_string(moves[i]);
+        }
+        return text + " " + fill(T("review.and_more"), "n", std::to_string(moves.size() - named));
+    }
     std::string text;
     for (std::size_t i = 0; i < moves.size(); ++i) {
         if (i > 0) text += i + 1 == moves.size() ? " " + T("review.or") + " " : ", ";
@@ -55,8 +80,11 @@ std::string first_mistake_sentence(const GameReview& review, Player first_player
     return fill(text, "winning", moves_list_text(m.winning));
 }
 
-std::string review_move_line(std::size_t index, const MoveReview& move, const std::string& side) {
-    std::string line = std::to_string(index + 1) + ". " + side + ": " + std::to_string(move.move);
+std::string review_move_line(std::size_t index, const MoveReview& move, const std::string& side,
+                             const ReviewColumns& columns) {
+    std::string line = pad_left(std::to_string(index + 1) + ".", columns.index + 1) + " " +
+                       pad_right(side + ":", columns.side + 1) + " " +
+                       pad_left(std::to_string(move.move), columns.move);
     switch (move.mark) {
         case ReviewMark::kept:
             return line + "   \u2713 " + T("review.kept");
@@ -66,16 +94,24 @@ std::string review_move_line(std::size_t index, const MoveReview& move, const st
         case ReviewMark::lost:
             break;
     }
-    return line + "   \u00b7 " + T("review.lost");
+    return line + "   \u2022 " + T("review.lost");
 }
 
 ReviewLines review_lines(int grid, const std::vector<int>& moves, Player first_player,
-                         Player loser, const std::string& human, const std::string& computer) {
+                         Player loser, const std::string& human, const std::string& computer,
+                         bool aligned) {
     const GameReview review = review_game(grid, moves);
     ReviewLines out{first_mistake_sentence(review, first_player, loser), {}};
+    ReviewColumns columns;
+    if (aligned) {
+        columns = {std::to_string(review.moves.size()).size(),
+                   std::max(char_count(human), char_count(computer)),
+                   std::to_string(grid).size()};
+    }
     for (std::size_t i = 0; i < review.moves.size(); ++i) {
         const std::string& side = side_of(i, first_player) == Player::HUMAN ? human : computer;
-        out.lines.push_back({review_move_line(i, review.moves[i], side), review.moves[i].mark});
+        out.lines.push_back(
+            {review_move_line(i, review.moves[i], side, columns), review.moves[i].mark});
     }
     return out;
 }

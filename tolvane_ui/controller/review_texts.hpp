@@ -23,15 +23,26 @@ Player side_of(std::size_t index, Player first_player);
 // the human after a resignation, and in a running game the side that loses with perfect play.
 Player reviewed_loser(const GameFields& g);
 
-// "22", "22 or 26", "2, 4 or 6".
+// "22", "22 or 26", "2, 4 or 6"; a list longer than MOVES_LISTED_IN_FULL names its first three:
+// "22, 26, 28 and 35 more".
+inline constexpr std::size_t MOVES_LISTED_IN_FULL = 5;
 std::string moves_list_text(const std::vector<int>& moves);
 
 // The sentence at the top of the review: where `loser` first gave a won position away, with
 // the moves that would have won; or that it never had one.
 std::string first_mistake_sentence(const GameReview& review, Player first_player, Player loser);
 
+// Widths, in characters, that the move number, the side's name and the move are padded to so
+// that the lines of a review line up in a fixed-width font; 0 pads nothing.
+struct ReviewColumns {
+    std::size_t index = 0;
+    std::size_t side = 0;
+    std::size_t move = 0;
+};
+
 // "5. You: 6   ✗ gave away a won position (22 or 26 would have won)".
-std::string review_move_line(std::size_t index, const MoveReview& move, const std::string& side);
+std::string review_move_line(std::size_t index, const MoveReview& move, const std::string& side,
+                             const ReviewColumns& columns = {});
 
 // One move's line of the review with its mark, which the window colours.
 struct ReviewLine {
@@ -45,9 +56,11 @@ struct ReviewLines {
     std::vector<ReviewLine> lines;
 };
 
-// The review's sentence and lines; the sides named `human` and `computer`.
+// The review's sentence and lines; the sides named `human` and `computer`. Aligned: the lines'
+// columns padded to line up (for the window; the export keeps its lines unpadded).
 ReviewLines review_lines(int grid, const std::vector<int>& moves, Player first_player,
-                         Player loser, const std::string& human, const std::string& computer);
+                         Player loser, const std::string& human, const std::string& computer,
+                         bool aligned = false);
 
 // The sentence, an empty line, then a line a move.
 std::string review_text(const ReviewLines& review);

@@ -201,13 +201,14 @@ void TolvaneUI::_create_menu() {
                    underline_index(label, T(shortcut)), "-command",
                    Word::list({root.command(name, std::move(fn))})});
     };
-    entry("menu.help", "shortcut.help", [this] { _show_help(); });
-    entry("menu.ai_stats", "shortcut.ai_stats", [this] { _show_ai_stats(); });
-    entry("menu.quit", "shortcut.quit", [this] { quit(); });
+    // The game's own entries first; Quit stays last.
     entry("menu.record", "shortcut.record", [this] { _show_record(); });
     entry("menu.puzzles", "shortcut.puzzles", [this] { _open_practice(PracticeFlow::Kind::puzzles); });
     entry("menu.mistakes", "shortcut.mistakes",
           [this] { _open_practice(PracticeFlow::Kind::mistakes); });
+    entry("menu.ai_stats", "shortcut.ai_stats", [this] { _show_ai_stats(); });
+    entry("menu.help", "shortcut.help", [this] { _show_help(); });
+    entry("menu.quit", "shortcut.quit", [this] { quit(); });
     root.call({".", "configure", "-menu", name});
     if (!menu_bar.empty() && root.window_exists(menu_bar)) root.call({"destroy", menu_bar});
     menu_bar = name;
@@ -323,7 +324,7 @@ void TolvaneUI::_create_widgets() {
     root.call({"pack", info_label, "-pady", pad(0, 5)});
     root.call({"ttk::label", turn_label, "-text", "", "-style", "Info.TLabel"});
     root.call({"pack", turn_label, "-pady", pad(0, 15)});
-    root.call({"ttk::frame", grid_container});
+    root.call({"ttk::frame", grid_container, "-style", "Game.TFrame"});
     root.call({"pack", grid_container, "-pady", px(10), "-fill", "both", "-expand", 1});
     root.call(
         {"ttk::label", score_label, "-text", "", "-style", "Score.TLabel", "-justify", "center"});

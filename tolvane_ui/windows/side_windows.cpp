@@ -165,6 +165,13 @@ HistoryWindow::HistoryWindow(SideWindows& side, std::shared_ptr<TolvaneGame> g)
     }
 
     update_history();
+    // At least its usual size, and never narrower than its buttons and heading ask.
+    tk.update_idletasks();
+    const int width = std::max(450 * scale, std::stoi(tk.call({"winfo", "reqwidth", window})));
+    tk.call({"wm", "geometry", window,
+             std::to_string(width) + "x" + std::to_string(350 * scale)});
+    tk.call({"wm", "minsize", window, std::stoi(tk.call({"winfo", "reqwidth", window})),
+             200 * scale});
 }
 
 void HistoryWindow::update_history() {

@@ -135,20 +135,21 @@ void SideWindows::open_export_dialog() {
 
     root.call({"toplevel", w, "-background", style::DARK});
     root.call({"wm", "title", w, T("export.title")});
-    // Taller than the name field and its buttons need: the review check box sits below them.
-    root.call({"wm", "geometry", w, "380x185"});
+    // As large as its texts ask, and no smaller than it always was.
+    const int scale = host_.screen_scale();
+    root.call({"wm", "minsize", w, 380 * scale, 185 * scale});
     root.call({"wm", "resizable", w, 0, 0});
     root.call({"wm", "transient", w, "."});
     root.call({"wm", "protocol", w, "WM_DELETE_WINDOW",
                Word::list({root.command(w, [dialog] { dialog->close(); })})});
 
-    root.call({"ttk::frame", frame, "-style", "Game.TFrame", "-padding", 20});
+    root.call({"ttk::frame", frame, "-style", "Game.TFrame", "-padding", 20 * scale});
     root.call({"pack", frame, "-fill", "both", "-expand", 1});
     root.call({"ttk::label", label, "-text", T_line("export.player_name"), "-style", "Title.TLabel"});
     root.call({"pack", label, "-pady", Word::list({0, 10})});
     root.call({"ttk::entry", entry, "-textvariable", dialog->name_var, "-width", 35, "-font",
                style::font(style::TEXT_FONT)});
-    root.call({"pack", entry, "-pady", Word::list({0, 20})});
+    root.call({"pack", entry, "-pady", Word::list({0, 12 * scale})});
     root.call({"ttk::frame", buttons, "-style", "Game.TFrame"});
     root.call({"pack", buttons});
 
@@ -177,7 +178,8 @@ void SideWindows::open_export_dialog() {
     const std::string review = frame + ".review";
     root.call({"ttk::checkbutton", review, "-text", T_line("export.with_review"), "-variable",
                dialog->review_var, "-onvalue", 1, "-offvalue", 0});
-    root.call({"pack", review, "-pady", Word::list({10, 0})});
+    root.call({"pack", review, "-before", buttons, "-anchor", "w", "-pady",
+               Word::list({0, 15 * scale})});
 
     grab_when_mapped(root, w);
     root.call({"focus", entry});

@@ -32,7 +32,8 @@ void SideWindows::open_review() {
     const std::string buttons = frame + ".buttons";
 
     const ReviewLines review = review_lines(g.state->max_n(), g.state->moves(), g.first_player,
-                                            reviewed_loser(g), T("game.you"), T("game.ai"));
+                                            reviewed_loser(g), T("game.you"), T("game.ai"),
+                                            /*aligned=*/true);
 
     t.call({"toplevel", w, "-background", style::DARK});
     t.call({"wm", "title", w, T("review.title")});

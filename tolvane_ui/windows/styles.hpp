@@ -18,6 +18,12 @@ inline constexpr const char* ORANGE_ACTIVE = "#FFA500";
 inline constexpr const char* GREEN = "#27AE60";  // the hinted number
 inline constexpr const char* GREEN_ACTIVE = "#2ECC71";
 inline constexpr const char* RED = "#E74C3C";  // the cancel button, a win given away
+inline constexpr const char* BUTTON_ACTIVE = "#415B76";   // a button under the pointer
+inline constexpr const char* BUTTON_PRESSED = "#22313F";
+inline constexpr const char* BORDER = "#1A252F";          // outlines of buttons and fields
+inline constexpr const char* FIELD = "#22313F";           // entries, boxes and lists
+inline constexpr const char* SELECTED = "#2980B9";        // a selection, the focus ring
+inline constexpr const char* DISABLED_TEXT = "#7F8C8D";
 
 // The fonts of the windows' plain Tk widgets; the ttk ones take theirs from the styles below.
 struct FontSpec {
@@ -40,10 +46,14 @@ Word font(const FontSpec& spec);
 inline constexpr int MIN_BOARD_FONT = 6;
 inline constexpr int MAX_BOARD_FONT = 12;
 
-// Selects the "clam" theme and defines every style of the windows: Game.TFrame, Title.TLabel,
-// Info.TLabel, Score.TLabel, History.TLabel, and the board buttons Number<f>, Played<f>,
-// Playable<f> and Hint<f>.TButton for each font size, with their Tight. and Tightest. variants.
-// Pixel sizes are multiplied by `pixel_scale`.
+// Selects the "clam" theme in the game's dark colours, for every ttk widget and, through the
+// option database, every classic Tk one (menus, Tk's own dialogs, texts, lists) made after it;
+// then defines the named styles: Game.TFrame, Title.TLabel, Info.TLabel, Score.TLabel,
+// History.TLabel, and the board buttons Number<f>, Played<f>, Last<f> (the last move),
+// Playable<f> and Hint<f>.TButton for each font size, with their Tight. and Tightest.
+// variants. Besides its colour, a playable number has a light ring, the hinted one a thicker
+// one and the last move a dark ring: told apart without colour. Pixel sizes are multiplied by
+// `pixel_scale`.
 void define_styles(TkApp& tk, int pixel_scale);
 
 }  // namespace style

@@ -1,0 +1,166 @@
+// Every window and dialog of the game in every language, on a screen of its own
+// (tests/ui_desktop.sh starts a private Xvfb of a given size): each text given the room it asks
+// for, nothing outside its window or the screen (fit_check.hpp).
+//
+// TOLVANE_DESKTOP_SHOTS=<dir> also writes a picture of the screen for each window and
+// language ("<lang>-<width>x<height>-<window>.png").
+
+#include <stdlib.h>
+
+#include <functional>
+#include <iostream>
+
+#include "fit_check.hpp"
+#include "window_fixture.hpp"
+
+namespace tolvane::testing {
+namespace {
+
+class EveryWindow : public WindowTest {
+protected:
+    static void SetUpTestSuite() { ProcessData::quiet_store(); }
+    void SetUp() override {
+        if (getenv("TOLVANE_PRIVATE_DISPLAY") == nullptr) {
+            GTEST_SKIP() << "needs a display of its own: run through tests/ui_desktop.sh";
+        }
+        WindowTest::SetUp();
+        wrap_turn_drivers = [](TurnDrivers& d) { d.start_worker = [](std::function<void()>) {}; };
+    }
+
+    int screen(const char* what) { return std::stoi(tk->call({"winfo", what, "."})); }
+    std::string screen_name() {
+        return std::to_string(screen("screenwidth")) + "x" + std::to_string(screen("screenheight"));
+    }
+
+    // The window at `top` judged, and photographed when pictures are asked for.
+    void judge(const std::string& top, const std::string& name) {
+        tk->update();
+        pump(30);
+        const std::vector<FitFault> faults = FitCheck(*tk).faults(top);
+        EXPECT_TRUE(faults.empty()) << i18n().current_lang << " " << screen_name() << " " << name
+                                    << FitCheck::describe(faults);
+        ++judged;
+        shoot(name);
+    }
+
+    void shoot(const std::string& name) {
+        const char* dir = getenv("TOLVANE_DESKTOP_SHOTS");
+        if (dir == nullptr) return;
+        tk->update();
+        pump(200);
+        const std::string file =
+            (fs::path(dir) / (i18n().current_lang + "-" + screen_name() + "-" + name + ".png"))
+                .string();
+        ASSERT_TRUE(run_program({"import", "-window", "root", file}));
+    }
+
+    // Tk's real message box, judged while it is up, then answered.
+    void judge_message_box(const std::string& name, const std::function<void()>& open) {
+        tk->define_command("tk_messageBox", [this](const Args& args) {
+            std::vector<Word> words{"::tk::MessageBox"};
+            for (const std::string& a : args) words.emplace_back(a);
+            return tk->call(words);
+        });
+        bool seen = false;
+        std::function<void()> look = [&] {
+            const std::string box = ".__tk__messagebox";
+            if (!tk->window_exists(box) || tk->call({"winfo", "ismapped", box}) != "1") {
+                tk->after(50, look);
+                return;
+            }
+            seen = true;
+            judge(box, name);
+            for (const char* button : {".no", ".ok"}) {
+                if (tk->window_exists(box + button)) tk->call({box + button, "invoke"});
+            }
+        };
+        tk->after(50, look);
+        open();
+        EXPECT_TRUE(seen) << name;
+        // The fixture's fake again.
+        tk->define_command("tk_messageBox", [](const Args&) { return std::string("ok"); });
+    }
+
+    // The main window in the language `code` on a fresh window, centred as the program does.
+    void show_in(const std::string& code) {
+        restart();
+        tk->call({"wm", "withdraw", "."});
+        choose(ui->lang_combo, ui->lang_var, language_name(code));
+        ASSERT_EQ(i18n().current_lang, code);
+        centre_window(*tk);
+        ASSERT_TRUE(pump_until([this] { return mapped("."); }, 5000));
+    }
+
+    void close(const std::string& top) { tk->try_call({"destroy", top}); }
+
+    int judged = 0;
+};
+
+TEST_F(EveryWindow, EveryTextFitsInEveryLanguage) {
+    for (const char* code : {"fr", "en", "de", "es"}) {
+        SCOPED_TRACE(code);
+        show_in(code);
+        judge(".", "main-start");
+
+        // A game on board 20 in beginner mode with a hint shown, then on board 100.
+        tk->set_var(ui->beginner_mode_var, "1");
+        start_human_game();
+        set_position({2, 4}, Player::HUMAN, Player::HUMAN);
+        tk->call({ui->hint_button, "invoke"});
+        centre_window(*tk);
+        ASSERT_TRUE(pump_until([this] { return mapped("."); }, 5000));
+        judge(".", "main-board20-beginner-hint");
+
+        ui->_open_history();
+        ASSERT_NE(ui->side_windows->history_window, nullptr);
+        judge(ui->side_windows->history_window->window, "history");
+        close(ui->side_windows->history_window->window);
+
+        ui->_open_review();
+        judge(newest_toplevel(".review"), "review");
+        close(newest_toplevel(".review"));
+
+        ui->_export_game_dialog();
+        judge(newest_toplevel(".export"), "export");
+        close(newest_toplevel(".export"));
+
+        ui->_show_ai_stats();
+        judge(newest_toplevel(".stats"), "stats");
+        close(newest_toplevel(".stats"));
+
+        record_game(record_file, 20, 4, true);
+        record_game(record_file, 100, 1, false);
+        ui->_show_record();
+        judge(newest_toplevel(".record"), "record");
+        close(newest_toplevel(".record"));
+
+        judge_message_box("victory", [this] {
+            tk->ask_yes_no(T("victory.title"),
+                           T("victory.message") + "\n\n" + T("export.prompt_message"));
+        });
+        judge_message_box("defeat", [this] {
+            tk->ask_yes_no(T("defeat.title"),
+                           T("defeat.message") + "\n\n" + T("export.prompt_message"));
+        });
+        judge_message_box("help", [this] { tk->show_info(T("help.title"), T("help.content")); });
+
+        message_box_answers = {"yes", "no"};
+        tk->call({ui->resign_button, "invoke"});
+        choose(ui->grid_combo, ui->grid_size_var, "100");
+        start_human_game();
+        set_position({2, 4}, Player::HUMAN, Player::HUMAN, 100);
+        tk->call({ui->hint_button, "invoke"});
+        judge(".", "main-board100");
+        message_box_answers = {"yes", "no"};
+        tk->call({ui->resign_button, "invoke"});
+        judge(".", "main-board100-between-games");
+        ui->_open_review();
+        judge(newest_toplevel(".review"), "review-board100");
+        close(newest_toplevel(".review"));
+    }
+    std::cout << judged << " windows judged on " << screen_name() << std::endl;
+    EXPECT_TRUE(background_errors.empty()) << background_errors.front();
+}
+
+}  // namespace
+}  // namespace tolvane::testing
