@@ -24,7 +24,6 @@ protected:
             GTEST_SKIP() << "needs a display of its own: run through tests/ui_desktop.sh";
         }
         WindowTest::SetUp();
-        wrap_turn_drivers = [](TurnDrivers& d) { d.start_worker = [](std::function<void()>) {}; };
     }
 
     int screen(const char* what) { return std::stoi(tk->call({"winfo", what, "."})); }
@@ -128,11 +127,25 @@ TEST_F(EveryWindow, EveryTextFitsInEveryLanguage) {
         judge(newest_toplevel(".stats"), "stats");
         close(newest_toplevel(".stats"));
 
-        record_game(record_file, 20, 4, true);
-        record_game(record_file, 100, 1, false);
+        ASSERT_FALSE(add_to_record(record_file,
+                                   {FinishedGame{utc_now_text(), 20, 4, true, true, 9},
+                                    FinishedGame{utc_now_text(), 100, 1, false, false, 4}}));
         ui->_show_record();
         judge(newest_toplevel(".record"), "record");
         close(newest_toplevel(".record"));
+
+        // The practice windows, once their first puzzle is drawn.
+        for (const auto& [kind, name] :
+             {std::pair{PracticeFlow::Kind::puzzles, "puzzles"},
+              std::pair{PracticeFlow::Kind::mistakes, "mistakes"}}) {
+            ui->_open_practice(kind);
+            ASSERT_NE(ui->practice_window, nullptr);
+            const std::string preparing = line_text(T("puzzle.preparing"));
+            pump_until([&] { return text(ui->practice_window->prompt_label) != preparing; }, 10000);
+            judge(ui->practice_window->window, name);
+            ui->practice_window->close();
+            pump(20);
+        }
 
         judge_message_box("victory", [this] {
             tk->ask_yes_no(T("victory.title"),

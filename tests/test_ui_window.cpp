@@ -768,9 +768,9 @@ TEST_F(MainWindow, ShortcutsFollowTheLanguage) {
         EXPECT_EQ(tk->call({"bind", ".", "<Alt-KeyPress-" + other + ">"}), "") << other;
         const std::string menu = ui->menu_bar;
         const char* keys[][2] = {{"menu.record", "shortcut.record"},
-                                 {"menu.ai_stats", "shortcut.ai_stats"},
                                  {"menu.puzzles", "shortcut.puzzles"},
                                  {"menu.mistakes", "shortcut.mistakes"},
+                                 {"menu.ai_stats", "shortcut.ai_stats"},
                                  {"menu.help", "shortcut.help"},
                                  {"menu.quit", "shortcut.quit"}};
         for (int i = 0; i < 6; ++i) {
