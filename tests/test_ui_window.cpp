@@ -214,6 +214,54 @@ TEST_F(MainWindow, TenPointZeroAfterOneGame) {
 
 // The level box: a file from before levels plays at level 4, a stored level comes back, the
 // choice reaches the game and the file; hint and take-back act on the human's turn only.
+// A first start speaks the desktop's language when the game has it (LC_ALL, then LC_MESSAGES,
+// then LANG, the first one set deciding), else French; a preferences file always wins.
+TEST_F(MainWindow, AFirstStartSpeaksTheDesktopsLanguage) {
+    struct Case {
+        const char* file;  // none: no preferences file yet
+        const char* lc_all;
+        const char* lc_messages;
+        const char* lang;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {nullptr, "de_DE.UTF-8", "es_ES.UTF-8", "en_GB.UTF-8", "de"},
+        {nullptr, nullptr, "es_ES.UTF-8", "en_GB.UTF-8", "es"},
+        {nullptr, "", "", "en_GB.UTF-8", "en"},
+        {nullptr, nullptr, nullptr, "de", "de"},
+        {nullptr, nullptr, nullptr, "ES_es@euro", "es"},
+        {nullptr, nullptr, nullptr, "ja_JP.UTF-8", "fr"},
+        {nullptr, "C", nullptr, "de_DE.UTF-8", "fr"},  // the first one set decides
+        {nullptr, nullptr, nullptr, nullptr, "fr"},
+        {R"({"language": "fr"})", nullptr, nullptr, "de_DE.UTF-8", "fr"},
+        {R"({"language": "es"})", "en_US.UTF-8", nullptr, nullptr, "es"},
+        {R"({"last_grid": 30})", nullptr, nullptr, "de_DE.UTF-8", "fr"},
+    };
+    auto set = [](const char* name, const char* value) {
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file ? c.file : "no file") + " LC_ALL=" +
+                     (c.lc_all ? c.lc_all : "-") + " LC_MESSAGES=" +
+                     (c.lc_messages ? c.lc_messages : "-") + " LANG=" + (c.lang ? c.lang : "-"));
+        std::error_code ec;
+        std::filesystem::remove(prefs_file, ec);
+        if (c.file != nullptr) write_file(prefs_file, c.file);
+        set("LC_ALL", c.lc_all);
+        set("LC_MESSAGES", c.lc_messages);
+        set("LANG", c.lang);
+        i18n().set_language("fr");
+        restart();
+        EXPECT_EQ(i18n().current_lang, c.expected);
+        EXPECT_EQ(var(ui->lang_var), language_name(c.expected));
+    }
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(name);
+}
+
 TEST_F(MainWindow, LevelHintAndTakeBack) {
     struct Case {
         const char* stored;
@@ -228,6 +276,8 @@ TEST_F(MainWindow, LevelHintAndTakeBack) {
     }
     EXPECT_EQ(tk->call({ui->level_combo, "cget", "-state"}), "readonly");
     choose(ui->level_combo, ui->level_var, T("level.1"));
+    // Kept as soon as chosen, with no game started.
+    EXPECT_EQ(nlohmann::ordered_json::parse(read_file(prefs_file))["level"], 1);
     start_human_game();
     EXPECT_EQ(fields().level, 1);
     EXPECT_EQ(nlohmann::ordered_json::parse(read_file(prefs_file))["level"], 1);

@@ -45,6 +45,9 @@ public:
     void SetUp() override {
         dir_ = make_temp_dir("tolvane-ui-data-");
         set_location_bases_for_testing(TOLVANE_TEST_RESOURCE_BASE, dir_);
+        // A first start follows the desktop's language: the tests start in French whatever
+        // the language of the machine they run on.
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(name);
     }
     void TearDown() override {
         if (TolvaneGame::_analyzer != nullptr) TolvaneGame::_analyzer->stop();

@@ -3,6 +3,11 @@
 # Source it; set PROBE to the smoke_probe executable first. Every started process is stopped by
 # its own pid in smoke_cleanup.
 
+# A first start follows the desktop's language: the game here starts in French, whatever the
+# language of the machine the tests run on.
+unset LC_ALL LC_MESSAGES
+export LANG=C.UTF-8
+
 SMOKE_XVFB_PID=""
 SMOKE_GAME_PID=""
 SMOKE_FAILURES=0

@@ -134,6 +134,7 @@ constexpr auto KEYS = std::to_array<const char*>({
     "hint.all_lose",
     "review.title",
     "review.or",
+    "review.and_more",
     "review.mistake_you",
     "review.mistake_ai",
     "review.no_chance_you",
@@ -409,6 +410,24 @@ TranslationManager& i18n() {
         return new TranslationManager(std::move(warn));
     }();
     return *instance;
+}
+
+std::optional<std::string> desktop_language(const std::function<const char*(const char*)>& env,
+                                            const std::vector<std::string>& codes) {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = env(name);
+        if (value == nullptr || *value == '\0') continue;
+        // "de_DE.UTF-8@euro" -> "de": the letters before the territory, encoding or modifier.
+        std::string code;
+        for (const char* c = value; *c != '\0' && *c != '_' && *c != '.' && *c != '@'; ++c) {
+            code += (*c >= 'A' && *c <= 'Z') ? static_cast<char>(*c - 'A' + 'a') : *c;
+        }
+        for (const std::string& known : codes) {
+            if (known == code) return code;
+        }
+        return std::nullopt;  // the first one set decides, as it does for the C library
+    }
+    return std::nullopt;
 }
 
 }  // namespace tolvane

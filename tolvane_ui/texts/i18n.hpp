@@ -68,10 +68,17 @@ void set_i18n_warning_hook(TranslationManager::WarningFn warn);
 TranslationManager& i18n();
 // The current language's text for `key`.
 inline std::string T(const char* key) { return i18n().get(key); }
+// The same, as one line of a widget shows it.
+inline std::string T_line(const char* key) { return line_text(i18n().get(key)); }
 // `text` with each "{name}" replaced by its value, in turn.
 std::string fill_slots(std::string text,
                        std::initializer_list<std::pair<const char*, std::string>> values);
-// The same, as one line of a widget shows it.
-inline std::string T_line(const char* key) { return line_text(i18n().get(key)); }
+
+// The desktop's language, as the C library chooses the language of messages: LC_ALL, then
+// LC_MESSAGES, then LANG, the first one set and not empty ("de_DE.UTF-8", "en", "C"). Its
+// language part when it is one of `codes`, else none (French stays the game's own default).
+// `env` reads a variable as getenv does.
+std::optional<std::string> desktop_language(const std::function<const char*(const char*)>& env,
+                                            const std::vector<std::string>& codes);
 
 }  // namespace tolvane

@@ -1,6 +1,7 @@
 #include "main_window.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -54,6 +55,16 @@ TolvaneUI::TolvaneUI(TkApp& tk, std::function<void(TurnDrivers&)> wrap_turn_driv
         return prefs.is_object() && prefs.contains(key) ? prefs[key] : no_value;
     };
 
+    // A first start speaks the desktop's language when the game has it; from then on the
+    // preferences file says.
+    std::error_code no_file;
+    if (!std::filesystem::exists(PREFS_FILE(), no_file) && !no_file) {
+        std::vector<std::string> codes;
+        for (const auto& [code, name] : i18n().get_available_languages()) codes.push_back(code);
+        if (const auto desktop = desktop_language(&getenv, codes)) {
+            prefs[settings::LANGUAGE] = *desktop;
+        }
+    }
     const Preferences& language = stored(settings::LANGUAGE);
     if (language.is_string()) i18n().set_language(language.get<std::string>());
 
@@ -290,6 +301,8 @@ void TolvaneUI::_create_widgets() {
                    const auto it = std::find(names.begin(), names.end(), root.get_var(level_var));
                    if (it != names.end()) {
                        level_choice_ = MIN_LEVEL + static_cast<int>(it - names.begin());
+                       // Kept from now on, as the help says, whether a game follows or not.
+                       _save_preferences();
                    }
                })})});
 
