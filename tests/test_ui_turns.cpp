@@ -90,7 +90,7 @@ TEST_F(TurnFlow, FirstGameIsOpenedByTheComputerAfterHalfASecond) {
               "🤖 " + T("game.ai") + " " + T("game.starts") + " : " + std::to_string(first));
     EXPECT_EQ(text(ui->turn_label), T("game.your_turn"));
     EXPECT_EQ(text(ui->history_button), T("button.history") + " (1)");
-    EXPECT_EQ(cget(ui->board.buttons[first - 1], "-style"), "Last11.TButton");
+    EXPECT_EQ(cget(ui->board.buttons[first - 1], "-style"), "LastPlayed11.TButton");
 
     // The human answers with a legal number; the computer replies in turn.
     const int reply = g.state->get_all_legal_moves().back();
@@ -120,7 +120,7 @@ TEST_F(TurnFlow, AStoredMoveThatIsNotLegalStillGetsAComputerMove) {
     EXPECT_TRUE(first % 2 == 0 && first >= 2 && first <= 20) << first;  // an even opening
     EXPECT_TRUE(g.game_in_progress);
     EXPECT_EQ(text(ui->turn_label), T("game.your_turn"));
-    EXPECT_EQ(cget(ui->board.buttons[first - 1], "-style"), "Last11.TButton");
+    EXPECT_EQ(cget(ui->board.buttons[first - 1], "-style"), "LastPlayed11.TButton");
     // The other tests open board 20 from a store without the damage.
     TolvaneGame::_kb->update(20, {}, "unknown", 0.0, 0, {});
 }

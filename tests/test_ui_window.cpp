@@ -577,7 +577,7 @@ TEST_F(MainWindow, BeginnerModeAfterTwoAndOne) {
             std::string style = "Number11.TButton";
             bool enabled = !c.beginner;
             if (k == 1 || k == 2) {
-                style = k == 1 ? "Last11.TButton" : "Played11.TButton";  // 1 was played last
+                style = k == 1 ? "LastPlayed11.TButton" : "Played11.TButton";  // 1 was played last
                 enabled = false;
             } else if (k == 11 || k == 13 || k == 17 || k == 19) {
                 style = c.beginner ? "Playable11.TButton" : "Number11.TButton";

@@ -123,7 +123,7 @@ void BoardView::show(const GameFields& g, bool beginner) {
         std::string s;
         bool on = true;
         if (played[k]) {
-            s = style(g.state->last_move() == k ? "Last" : "Played");
+            s = style(g.state->last_move() == k ? "LastPlayed" : "Played");
             on = false;
         } else if (human_to_move && std::binary_search(available.begin(), available.end(), k)) {
             // The hint stands out in every mode, until the human plays.

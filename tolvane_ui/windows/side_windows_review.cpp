@@ -1,5 +1,6 @@
 // The review of a game, move by move.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,12 @@ void SideWindows::open_review() {
     for (const std::string& b : {analysis, learn, copy, close}) {
         t.call({"pack", b, "-side", "left", "-padx", 5});
     }
+    // Never narrower than its buttons ask, in any language.
+    t.update_idletasks();
+    const int asked = std::stoi(t.call({"winfo", "reqwidth", w}));
+    t.call({"wm", "geometry", w,
+            std::to_string(std::max(560 * scale, asked)) + "x" + std::to_string(420 * scale)});
+    t.call({"wm", "minsize", w, asked, 200 * scale});
 }
 
 }  // namespace tolvane

@@ -120,7 +120,7 @@ std::vector<StyleSpec> style_table(int scale) {
                           Word::list({"disabled", "flat"}), "-padding",
                           Word::list({"disabled", padding})}};
         // The last move: a played number with a light ring.
-        StyleSpec last{"Last" + std::to_string(f) + ".TButton", played.configure, played.map};
+        StyleSpec last{"LastPlayed" + std::to_string(f) + ".TButton", played.configure, played.map};
         last.configure.insert(last.configure.end(), {"-bordercolor", LIGHT, "-lightcolor", LIGHT,
                                                      "-darkcolor", LIGHT, "-borderwidth", px(2)});
         last.map = {"-background", Word::list({"disabled", MUTED}), "-foreground",
@@ -175,7 +175,7 @@ std::vector<StyleSpec> style_table(int scale) {
         for (int f = MIN_BOARD_FONT; f <= MAX_BOARD_FONT; ++f) {
             const std::string size = std::to_string(f);
             for (const auto& [kind, padding] : {std::pair<const char*, Word>{"Played", s.played},
-                                                {"Last", s.played},
+                                                {"LastPlayed", s.played},
                                                 {"Number", s.number},
                                                 {"Playable", s.playable}}) {
                 table.push_back({s.prefix + std::string(kind) + size + ".TButton",

@@ -49,7 +49,7 @@ inline constexpr int MAX_BOARD_FONT = 12;
 // Selects the "clam" theme in the game's dark colours, for every ttk widget and, through the
 // option database, every classic Tk one (menus, Tk's own dialogs, texts, lists) made after it;
 // then defines the named styles: Game.TFrame, Title.TLabel, Info.TLabel, Score.TLabel,
-// History.TLabel, and the board buttons Number<f>, Played<f>, Last<f> (the last move),
+// History.TLabel, and the board buttons Number<f>, Played<f>, LastPlayed<f> (the last move),
 // Playable<f> and Hint<f>.TButton for each font size, with their Tight. and Tightest.
 // variants. Besides its colour, a playable number has a light ring, the hinted one a thicker
 // one and the last move a dark ring: told apart without colour. Pixel sizes are multiplied by
