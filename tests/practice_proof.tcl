@@ -90,6 +90,14 @@ proc position {} {
 }
 proc asking {} { string match "Find the winning*" [ptext prompt] }
 proc press {k} { game [list [button_of $k] invoke] }
+# The legal moves that do not win, 1 (which always loses) last.
+proc not_winning {n mask last} {
+    set winning [brute::winning $n $mask $last]
+    set out {}
+    foreach k [brute::legal $n $mask $last] { if {$k ni $winning && $k != 1} { lappend out $k } }
+    if {1 in [brute::legal $n $mask $last] && 1 ni $winning} { lappend out 1 }
+    return $out
+}
 
 # Plays winning moves until the puzzle is solved; each computer answer must leave a win.
 proc solve_puzzle {what {first_by_keys 0}} {
@@ -142,8 +150,7 @@ check [wait_for {asking} 20000] "the next puzzle comes up"
 check [string match "* · Medium" [ptext heading]] "one grade harder: [ptext heading]"
 lassign [position] n mask last
 set winning [brute::winning $n $mask $last]
-set losing {}
-foreach k [brute::legal $n $mask $last] { if {$k ni $winning} { lappend losing $k } }
+set losing [not_winning $n $mask $last]
 check [expr {[llength $losing] > 0}] "a move that does not win exists"
 press [lindex $losing 0]
 check [wait_for {string match "✗*" [ptext status]} 5000] "failed: [ptext status]"
@@ -166,7 +173,7 @@ check [string match "Rätsel · Feld 20 · Leicht" [ptext heading]] "German head
 # Failed in German too, for the picture of the winning moves shown.
 lassign [position] n mask last
 set winning [brute::winning $n $mask $last]
-foreach k [brute::legal $n $mask $last] { if {$k ni $winning} { press $k; break } }
+press [lindex [not_winning $n $mask $last] 0]
 check [wait_for {string match "✗ * gewinnt nicht. Die Gewinnzüge: *" [ptext status]} 5000] \
     "gescheitert: [ptext status]"
 shot puzzle-de.png
