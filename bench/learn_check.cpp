@@ -23,6 +23,7 @@
 #include "engine.hpp"
 #include "exact_value.hpp"
 #include "random.hpp"
+#include "levels.hpp"
 #include "review.hpp"
 #include "rules_solver.hpp"
 

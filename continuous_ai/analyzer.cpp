@@ -6,8 +6,6 @@
 #include <exception>
 #include <utility>
 
-#include "exact_value.hpp"
-#include "random.hpp"
 #include "rules.hpp"
 
 namespace tolvane {
@@ -47,29 +45,11 @@ std::chrono::steady_clock::duration to_duration(double seconds) {
         std::chrono::duration<double>(seconds));
 }
 
-// Entries graded by an older engine can call a won position lost, or name moves that lose it:
-// in a won position the exact value (microseconds) replaces such an answer by a winning move,
-// one of the stored ones where some win.
-std::optional<int> keep_a_win(int grid, const std::vector<int>& position,
-                              const std::vector<int>& stored, std::optional<int> answer) {
-    const ExactValue value = exact_value(GameState(position, grid));
-    const auto wins = [&](int m) {
-        return std::binary_search(value.winning_moves.begin(), value.winning_moves.end(), m);
-    };
-    if (value.outcome != Outcome::win || (answer && wins(*answer))) return answer;
-    std::vector<int> stored_wins;
-    for (int m : stored) {
-        if (wins(m)) stored_wins.push_back(m);
-    }
-    return random_choice(stored_wins.empty() ? value.winning_moves : stored_wins);
-}
-
 }  // namespace
 
 ContinuousAnalyzer::ContinuousAnalyzer(KnowledgeBase& kb, EngineFn engine,
                                        AnalyzerSettings settings)
     : knowledge(kb), engine_(std::move(engine)), settings_(std::move(settings)) {
-    if (!engine_) engine_ = find_best_move;
     if (!settings_.clock) settings_.clock = [] { return Clock::now(); };
     // The files hold what was just loaded: the first free-mode save waits a whole interval.
     last_save_ = settings_.clock();
@@ -107,7 +87,7 @@ double ContinuousAnalyzer::last_answer_seconds() const {
 }
 
 std::optional<int> ContinuousAnalyzer::request_move(int grid, const std::vector<int>& moves,
-                                                    double time_budget) {
+                                                    double time_budget, int level) {
     const auto answer = std::make_shared<Answer>();
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -116,6 +96,8 @@ std::optional<int> ContinuousAnalyzer::request_move(int grid, const std::vector<
         urgent_grid_ = grid;
         urgent_position_ = moves;
         urgent_time_budget_ = time_budget;
+        urgent_level_ = level;
+        urgent_posted_ = Clock::now();
         slot_answer_ = answer;
         active_grid_ = grid;
         active_position_ = moves;
@@ -208,30 +190,35 @@ void ContinuousAnalyzer::_deliver(std::uint64_t number, std::optional<int> move,
 }
 
 void ContinuousAnalyzer::_handle_urgent_request() {
-    int grid;
-    std::vector<int> position;
-    double budget;
+    TurnRequest turn;
     std::uint64_t number;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!urgent_position_) return;
-        grid = *urgent_grid_;
-        position = *urgent_position_;
-        budget = *urgent_time_budget_;
+        turn.grid = *urgent_grid_;
+        turn.moves = *urgent_position_;
+        turn.budget = *urgent_time_budget_;
+        turn.level = urgent_level_;
+        // The thinking time counts from the request, a step in progress included.
+        turn.start = urgent_posted_;
         number = slot_number_;
     }
     const auto start = Clock::now();
+    const int grid = turn.grid;
+    const std::vector<int>& position = turn.moves;
+    const double budget = turn.budget;
 
-    const std::optional<Entry> entry = knowledge.get(grid, position);
     // An entry that names a move the position does not allow was not written by this store:
     // for this answer it counts as absent, and the engine's result replaces it.
-    std::optional<std::vector<int>> stored;
+    const std::optional<Entry> entry = knowledge.get(grid, position);
+    std::optional<std::vector<int>> playable;
     if (entry && entry->confidence() >= CERTAIN_CONFIDENCE &&
-        (stored = _playable_best_moves(grid, position, *entry))) {
-        _deliver(number,
-                 keep_a_win(grid, position, *stored,
-                            _extract_best_move_from_knowledge(grid, position, *entry, *stored)),
-                 start);
+        (playable = _playable_best_moves(grid, position, *entry))) {
+        turn.stored = _stored_answer(grid, position, *entry, *playable);
+        // A certain entry that knows no move: the engine answers briefly, and nothing is stored.
+        if (turn.stored->empty()) turn.engine_budget = SHORT_BUDGET;
+        const TurnChoice choice = choose_move(turn, engine_);
+        _deliver(number, choice.move, start);
         // The rest of the thinking time goes into exploring, one position at a time, until
         // the player replies: a new request is taken after the step in progress.
         while (running_ && !_request_pending()) {
@@ -245,11 +232,13 @@ void ContinuousAnalyzer::_handle_urgent_request() {
         return;
     }
 
-    const EngineResult result = engine_(grid, position, budget);
-    _save_position(grid, position, result);
-    knowledge.save();
-    _saved();
-    _deliver(number, result.move, start);
+    const TurnChoice choice = choose_move(turn, engine_);
+    if (choice.found) {
+        _save_position(grid, position, *choice.found);
+        knowledge.save();
+        _saved();
+    }
+    _deliver(number, choice.move, start);
 }
 
 std::optional<std::vector<int>> ContinuousAnalyzer::_playable_best_moves(
@@ -266,19 +255,21 @@ std::optional<std::vector<int>> ContinuousAnalyzer::_playable_best_moves(
     return unplayed;
 }
 
-std::optional<int> ContinuousAnalyzer::_extract_best_move_from_knowledge(
-    int grid, const std::vector<int>& position, const Entry& entry,
-    const std::vector<int>& unplayed) {
-    if (!unplayed.empty()) return random_choice(unplayed);
-
-    const std::vector<int> winning = knowledge.find_winning_children(grid, position);
-    if (!winning.empty()) return random_choice(winning);
-
-    if (entry.known_outcome() == Outcome::lose) {
-        const std::vector<int> losing = knowledge.find_losing_children(grid, position);
-        if (!losing.empty()) return random_choice(losing);
+std::vector<int> ContinuousAnalyzer::_stored_answer(int grid, const std::vector<int>& position,
+                                                    const Entry& entry,
+                                                    const std::vector<int>& unplayed) const {
+    if (!unplayed.empty()) return unplayed;
+    std::vector<int> known = knowledge.find_winning_children(grid, position);
+    if (known.empty() && entry.known_outcome() == Outcome::lose) {
+        known = knowledge.find_losing_children(grid, position);
     }
-    return engine_(grid, position, SHORT_BUDGET).move;
+    std::sort(known.begin(), known.end());
+    return known;
+}
+
+EngineResult ContinuousAnalyzer::_engine(int grid, const std::vector<int>& position,
+                                         double budget) const {
+    return engine_ ? engine_(grid, position, budget) : find_best_move(grid, position, budget);
 }
 
 void ContinuousAnalyzer::_save_position(int grid, const std::vector<int>& position,
@@ -349,7 +340,7 @@ void ContinuousAnalyzer::_explore_freely() {
             std::vector<int> child = *active;
             child.push_back(move);
             if (!knowledge.get(grid, child)) {
-                _save_position(grid, child, engine_(grid, child, FREE_MODE_BUDGET));
+                _save_position(grid, child, _engine(grid, child, FREE_MODE_BUDGET));
                 return;
             }
         }
@@ -361,7 +352,7 @@ void ContinuousAnalyzer::_explore_freely() {
     for (int g : grid_order(grid)) {
         if (_request_pending()) return;
         if (auto position = _find_new_position(g)) {
-            _save_position(g, *position, engine_(g, *position, FREE_MODE_BUDGET));
+            _save_position(g, *position, _engine(g, *position, FREE_MODE_BUDGET));
             return;
         }
     }
@@ -381,7 +372,7 @@ bool ContinuousAnalyzer::_explore_one_position(double time_limit) {
         if (auto position = _find_new_position(g)) {
             const double remaining = time_limit - seconds_since(start);
             if (remaining < SHORT_BUDGET) return false;
-            _save_position(g, *position, engine_(g, *position, remaining));
+            _save_position(g, *position, _engine(g, *position, remaining));
             return true;
         }
     }

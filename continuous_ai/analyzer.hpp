@@ -17,11 +17,10 @@
 
 #include "engine.hpp"
 #include "knowledge_base.hpp"
+#include "levels.hpp"
+#include "move_choice.hpp"
 
 namespace tolvane {
-
-using EngineFn =
-    std::function<EngineResult(int grid_size, const std::vector<int>& moves, double time_budget)>;
 
 // How learning is paced and bounded; tests shorten or stop time with these.
 struct AnalyzerSettings {
@@ -42,15 +41,20 @@ public:
     static constexpr double SAVE_MIN_INTERVAL = AnalyzerSettings::SAVE_MIN_INTERVAL;
     static constexpr std::size_t FREE_STUDY_LIMIT = AnalyzerSettings::FREE_STUDY_LIMIT;
 
-    // Starts the analyser thread at once. `engine` defaults to find_best_move.
+    // Starts the analyser thread at once. `engine` defaults to find_best_move, which shares the
+    // turn's exact value with the move choice; it is the one engine of the game (the
+    // controller asks the analyser, never an engine of its own).
     explicit ContinuousAnalyzer(KnowledgeBase& knowledge, EngineFn engine = {},
                                 AnalyzerSettings settings = {});
     ~ContinuousAnalyzer();  // stops and joins (tests); the process-wide one is never destroyed
     ContinuousAnalyzer(const ContinuousAnalyzer&) = delete;
     ContinuousAnalyzer& operator=(const ContinuousAnalyzer&) = delete;
 
-    // Blocks at most time_budget + 1 s; none when there is no move or no answer in time.
-    std::optional<int> request_move(int grid, const std::vector<int>& moves, double time_budget);
+    // The computer's move at `level`, chosen by choose_move (move_choice.hpp) from what the store
+    // holds or the engine finds. Blocks at most time_budget + 1 s; none when there is no move or
+    // no answer in time.
+    std::optional<int> request_move(int grid, const std::vector<int>& moves, double time_budget,
+                                    int level = MAX_LEVEL);
     void clear_active_position();
     // Waits at most 2 s for the thread, then saves the knowledge base on the calling thread.
     void stop();
@@ -74,10 +78,13 @@ private:
     static std::optional<std::vector<int>> _playable_best_moves(int grid,
                                                                 const std::vector<int>& position,
                                                                 const Entry& entry);
-    // `unplayed`: the entry's playable best moves.
-    std::optional<int> _extract_best_move_from_knowledge(int grid, const std::vector<int>& position,
-                                                         const Entry& entry,
-                                                         const std::vector<int>& unplayed);
+    // The stored answer's moves: `unplayed` (the entry's playable best moves), else the
+    // children the store knows to win for the side to move, else, in a position stored as
+    // lost, the children it knows to lose; empty when it knows none.
+    std::vector<int> _stored_answer(int grid, const std::vector<int>& position, const Entry& entry,
+                                    const std::vector<int>& unplayed) const;
+    // The engine given to the constructor, or find_best_move.
+    EngineResult _engine(int grid, const std::vector<int>& position, double budget) const;
     void _save_position(int grid, const std::vector<int>& position, const EngineResult& result);
     void _explore_freely();
     // Whether it studied a position.
@@ -120,6 +127,8 @@ private:
     std::optional<int> urgent_grid_;
     std::optional<std::vector<int>> urgent_position_;  // present exactly while a request pends
     std::optional<double> urgent_time_budget_;
+    int urgent_level_ = MAX_LEVEL;
+    Clock::time_point urgent_posted_;
     int active_grid_ = 20;
     std::optional<std::vector<int>> active_position_ = std::vector<int>{};
     bool thread_done_ = false;

@@ -9,7 +9,6 @@
 #include <mutex>
 
 #include "engine_literal.hpp"
-#include "exact_value.hpp"
 #include "random.hpp"
 
 namespace tolvane {
@@ -398,14 +397,6 @@ std::vector<int> child_resistance(Search& search, Bits played, const std::vector
 
 bool fast_bounds(double alpha, double beta) { return alpha <= 0.0 && beta >= 1.0; }
 
-// The first of `order` that is among `wanted` (ascending, not empty).
-int first_in_order(const std::vector<int>& order, const std::vector<int>& wanted) {
-    for (int m : order) {
-        if (std::binary_search(wanted.begin(), wanted.end(), m)) return m;
-    }
-    return wanted.front();
-}
-
 }  // namespace
 
 // The estimate is cheap (one pass over the board): one implementation serves both engines.
@@ -559,24 +550,6 @@ EngineResult search_best_move(int grid_size, const std::vector<int>& moves,
                               double /*time_budget*/) {
     Path path;
     return select(grid_size, moves, path);
-}
-
-EngineResult find_best_move(int grid_size, const std::vector<int>& moves, double /*time_budget*/) {
-    Path path;
-    EngineResult r = select(grid_size, moves, path);
-    if (path == Path::answer_to_one || path == Path::forced || path == Path::illegal) return r;
-    if (path == Path::search && r.score == 1.0) return r;
-    // The depth limit or the heuristic can miss a win, and the heuristic a loss: the exact value
-    // decides from here.
-    const GameState state(moves, grid_size, Player::IA);
-    ExactValue value = exact_value(state);
-    if (value.outcome == Outcome::win) {
-        return {first_in_order(heuristic_order(state), value.winning_moves), 1.0,
-                std::move(value.winning_moves)};
-    }
-    if (path == Path::search || value.resisting_moves.empty()) return r;
-    return {first_in_order(heuristic_order(state), value.resisting_moves), -1.0,
-            std::move(value.resisting_moves)};
 }
 
 std::vector<int> resistance_depths(const GameState& state, int bound) {

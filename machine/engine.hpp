@@ -18,12 +18,13 @@ std::pair<std::optional<int>, double> heuristic_move_with_score(const GameState&
 // The tree moves in the heuristic's order of preference (its choice first).
 std::vector<int> heuristic_order(const GameState& state);
 
-// Production engine (fast). `time_budget` is accepted and not consulted. The answer to 1, the
-// forced 1 and a win that the exact search finds are as in the reference engine; everywhere
-// else in legal play the exact value decides: a won position gets a winning move (in the
-// heuristic's order) with 1.0 and the winning moves; a lost one keeps the exact search's answer
-// where it ran, and otherwise gets the most resisting move (in the heuristic's order) with -1.0
-// and the resisting moves. Sequences legal play cannot produce get the heuristic's grade.
+// Production engine (fast): the search below settled by the exact value (move_choice.cpp, where
+// the computer's move is chosen). The answer to 1, the forced 1 and a win that the exact search
+// finds are as in the reference engine; everywhere else in legal play the exact value decides:
+// a won position gets a winning move (in the heuristic's order) with 1.0 and the winning moves;
+// a lost one the move that fights back hardest (fight_back.hpp), drawn among the equally best,
+// with -1.0 and those moves, within `time_budget` (at most half a second on the boards up to
+// 50). Sequences legal play cannot produce get the heuristic's grade.
 EngineResult find_best_move(int grid_size, const std::vector<int>& moves, double time_budget);
 // The choice by the depth-limited search and the heuristic alone, as the reference engine makes
 // it (fast): kept so that tests and benchmarks can hold the exact value's play against it.

@@ -216,19 +216,17 @@ Pos position_of(const GameState& state) {
 
 }  // namespace
 
-FightBack fight_back(const GameState& state, Clock::time_point deadline,
-                     std::optional<double> keeps) {
-    const int n = state.max_n();
-    if (n < 1 || n > MAX_N) return {};
+namespace {
+
+// The best of `moves` (legal in `state`, 1 not among them). With `choosing` false the worth of
+// a lone move is only told, briefly.
+FightBack best_of(const GameState& state, const std::vector<int>& moves, Clock::time_point deadline,
+                  std::optional<double> keeps, bool choosing) {
     const auto start = Clock::now();
     const auto exact_until = start + std::chrono::duration_cast<Clock::duration>(
                                          (deadline - start) * EXACT_SHARE);
-    Fighter fighter(n, exact_until, keeps);
+    Fighter fighter(state.max_n(), exact_until, keeps);
     const Pos root = position_of(state);
-    std::vector<int> moves = fighter.legal(root);
-    if (moves.empty()) return {};
-    if (moves.size() > 1) std::erase(moves, 1);  // worth nothing, where anything else is worth more
-    if (moves == std::vector<int>{1}) return {moves, 0, true};
 
     struct Candidate {
         int move;
@@ -254,7 +252,7 @@ FightBack fight_back(const GameState& state, Clock::time_point deadline,
             }
         }
         // With nothing to choose, the worth is only told: one round is enough.
-        if (Clock::now() >= exact_until || candidates.size() == 1) break;
+        if (Clock::now() >= exact_until || (candidates.size() == 1 && !choosing)) break;
     }
 
     // Sampled lines for the rest, one move at a time in turn, until the time runs out; one
@@ -271,7 +269,7 @@ FightBack fight_back(const GameState& state, Clock::time_point deadline,
                 }
             }
             first = false;
-        } while (!fighter.out_of_time() && candidates.size() > 1);
+        } while (!fighter.out_of_time() && (candidates.size() > 1 || choosing));
     }
 
     double best = -1;
@@ -295,6 +293,29 @@ FightBack fight_back(const GameState& state, Clock::time_point deadline,
         out.moves = {top->move};
     }
     return out;
+}
+
+}  // namespace
+
+FightBack fight_back(const GameState& state, Clock::time_point deadline,
+                     std::optional<double> keeps) {
+    const int n = state.max_n();
+    if (n < 1 || n > MAX_N) return {};
+    std::vector<int> moves = Fighter(n, deadline, keeps).legal(position_of(state));
+    if (moves.empty()) return {};
+    if (moves.size() > 1) std::erase(moves, 1);  // worth nothing, where anything else is worth more
+    if (moves == std::vector<int>{1}) return {moves, 0, true};
+    return best_of(state, moves, deadline, keeps, false);
+}
+
+FightBack move_worth(const GameState& state, int move, Clock::time_point deadline,
+                     std::optional<double> keeps) {
+    const int n = state.max_n();
+    if (n < 1 || n > MAX_N) return {};
+    const std::vector<int> legal = Fighter(n, deadline, keeps).legal(position_of(state));
+    if (!std::binary_search(legal.begin(), legal.end(), move)) return {};
+    if (move == 1) return {{1}, 0, true};
+    return best_of(state, {move}, deadline, keeps, true);
 }
 
 std::vector<int> most_resisting_moves(const GameState& state, double seconds) {

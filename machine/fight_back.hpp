@@ -51,6 +51,12 @@ struct FightBack {
 FightBack fight_back(const GameState& state, std::chrono::steady_clock::time_point deadline,
                      std::optional<double> keeps = std::nullopt);
 
+// The worth of one legal `move` of the lost position `state` by the same measure, worked out
+// until `deadline` (its `moves` is that move alone; empty when it is not legal there).
+FightBack move_worth(const GameState& state, int move,
+                     std::chrono::steady_clock::time_point deadline,
+                     std::optional<double> keeps = std::nullopt);
+
 // The moves the side to move should choose among in `state` when it is lost, by the measure
 // above with the decisions counted, worked out in at most `seconds`; empty when the position is
 // won or finished. The computer draws its move among them.

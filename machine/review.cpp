@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "random.hpp"
-
 namespace tolvane {
 
 namespace {
@@ -18,42 +16,6 @@ GameState position(int grid, const std::vector<int>& moves) {
 }
 
 }  // namespace
-
-int level_keep_percent(int level) {
-    if (level <= 1) return 50;
-    if (level == 2) return 75;
-    if (level == 3) return 90;
-    return 100;
-}
-
-int move_at_level(const GameState& state, int answer, int level) {
-    if (level >= MAX_LEVEL) return answer;
-    const ExactValue value = exact_value(state);
-    if (value.outcome == Outcome::lose) {
-        if (value.resisting_moves.empty() || contains(value.resisting_moves, answer)) return answer;
-        return random_choice(value.resisting_moves);
-    }
-    const std::vector<int> legal = state.get_all_legal_moves();
-    std::vector<int> losing;
-    for (int m : legal) {
-        if (!contains(value.winning_moves, m)) losing.push_back(m);
-    }
-    const bool keep = static_cast<int>(random_index(100)) < level_keep_percent(level);
-    // Every legal move wins: there is nothing weaker to play.
-    if (keep || losing.empty()) {
-        return contains(value.winning_moves, answer) ? answer : random_choice(value.winning_moves);
-    }
-    return random_choice(losing);
-}
-
-std::optional<Hint> hint_for(const GameState& state) {
-    const ExactValue value = exact_value(state);
-    if (!value.winning_moves.empty()) return Hint{random_choice(value.winning_moves), true};
-    if (!value.resisting_moves.empty()) return Hint{random_choice(value.resisting_moves), false};
-    const std::vector<int> legal = state.get_all_legal_moves();
-    if (legal.empty()) return std::nullopt;
-    return Hint{legal.front(), false};
-}
 
 const char* mark_name(ReviewMark mark) {
     switch (mark) {

@@ -1,8 +1,7 @@
 #pragma once
 
-// What the exact values say about a game, for the player: the move the computer plays at a
-// weaker level, a hint, and the review of every move played. Pure functions over positions;
-// the window and the command-line tool use the same ones.
+// What the exact values say about a game, for the player: the review of every move played.
+// Pure functions over positions; the window and the command-line tool use the same ones.
 
 #include <array>
 #include <cstddef>
@@ -13,30 +12,6 @@
 #include "rules.hpp"
 
 namespace tolvane {
-
-// Levels of the computer: 1 (beginner) to 4 (expert, the default: the analyser's own move).
-inline constexpr int MIN_LEVEL = 1;
-inline constexpr int MAX_LEVEL = 4;
-inline constexpr int DEFAULT_LEVEL = 4;
-
-// In percent: how often the computer at `level` plays a winning move in a won position
-// (50, 75, 90, 100). Levels outside 1..4 are read as the nearest one.
-int level_keep_percent(int level);
-
-// The move the computer at `level` plays in `state`, the analyser having chosen `answer`.
-// Level 4 plays `answer` unchanged. Below it, a won position gets a winning move with the
-// level's chance (`answer` when it wins) and otherwise a uniformly random legal move that does
-// not win; a lost position gets one of the most resisting moves (`answer` when it is one).
-// Every draw is fresh.
-int move_at_level(const GameState& state, int answer, int level);
-
-struct Hint {
-    int move = 0;
-    bool winning = false;  // false: every move loses, and this one resists longest
-};
-// A move to show the side to move: a winning one when there is one, else a most resisting
-// one (drawn at random among equals). None when the side to move has no legal move.
-std::optional<Hint> hint_for(const GameState& state);
 
 enum class ReviewMark {
     kept,       // a won position, and the move keeps it won

@@ -160,11 +160,13 @@ TEST(AnalyzerRequests, CertainEntriesAreAnsweredFromTheStore) {
          {12},
          false,
          std::nullopt},
-        {"certain loss: any child that hands the opponent a win",
+        // The store's losing children are 8 and 12, but a lost position is fought back: 8 and
+        // 16 leave the opponent the most decisions (a plain expectimax over the rules).
+        {"certain loss: a stored child only where it fights back hardest",
          {4},
          {{{4}, "lose", 1.0, {}}, {{4, 8}, "win", 0.5, {}}, {{4, 12}, "win", 1.0, {}}},
-         {8, 12},
-         true,
+         {8, 16},
+         false,
          std::nullopt},
         {"nothing usable (a won entry ignores losing children): short engine call",
          {2, 4},

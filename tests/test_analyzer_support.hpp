@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -58,6 +59,11 @@ public:
     void script(const Position& p, EngineResult r, double delay = 0) {
         std::lock_guard<std::mutex> lock(m_);
         results_[p] = {std::move(r), delay};
+    }
+    // Calls for this position throw, as an engine out of memory does.
+    void fail(const Position& p) {
+        std::lock_guard<std::mutex> lock(m_);
+        failing_.insert(p);
     }
     void set_default_delay(double seconds) {
         std::lock_guard<std::mutex> lock(m_);
@@ -118,6 +124,7 @@ private:
         calls_.push_back({grid, moves, budget, Clock::now()});
         cv_.notify_all();
         cv_.wait(lock, [&] { return !held_.count(p) && !(hold_all_ && p != hold_except_); });
+        if (failing_.count(p)) throw std::bad_alloc();
         EngineResult result;
         double delay = default_delay_;
         if (auto it = results_.find(p); it != results_.end()) {
@@ -141,6 +148,7 @@ private:
     std::vector<Call> calls_;
     std::map<Position, std::pair<EngineResult, double>> results_;
     std::set<Position> held_;
+    std::set<Position> failing_;
     bool hold_all_ = false;
     Position hold_except_;
     double default_delay_ = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <set>
@@ -109,7 +110,7 @@ TEST_P(EngineTable, Heuristic) {
 }
 
 // Where the heuristic decided, or the exact search found no win in a won position: the exact
-// value, with the heuristic's order among the winning (or the most resisting) moves.
+// value, with the heuristic's order among the winning moves.
 TEST(PerfectPlay, ExactValueWithTheHeuristicsOrder) {
     struct Case {
         int n;
@@ -120,11 +121,8 @@ TEST(PerfectPlay, ExactValueWithTheHeuristicsOrder) {
     };
     const std::vector<Case> cases = {
         // Heuristic positions: the heuristic's own choice where it wins (2 on board 30).
-        {20, {2}, 8, -1.0, {8, 14, 16}},
-        {20, {6}, 18, -1.0, {18}},
         {20, {2, 6}, 12, 1.0, {3, 12, 18}},
         {20, {2, 18}, 9, 1.0, {6, 9}},
-        {20, {6, 3, 12}, 4, -1.0, {2, 4}},
         {30, {}, 2, 1.0, {2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 24, 28, 30}},
         {30, {4, 2}, 6, 1.0, {6, 12, 14, 16, 18, 20, 24, 28, 30}},
         // The heuristic's 2 loses: the next winning move in its order.
@@ -143,6 +141,29 @@ TEST(PerfectPlay, ExactValueWithTheHeuristicsOrder) {
     EXPECT_DOUBLE_EQ(opening.score, 1.0);
 }
 
+// Lost positions where the heuristic or the exact search decided before: the fast engine
+// fights back, drawing among the moves that leave the most expected decisions (the lists from
+// a plain expectimax over the rules, bench/fight_back_check.py's measure).
+TEST(PerfectPlay, LostPositionsFightBack) {
+    const std::vector<std::pair<V, V>> cases = {
+        {{2}, {8, 16}},  // 5.75 decisions
+        {{6}, {12}},     // 5.83
+        {{6, 3, 12}, {2, 4}},
+        {{4}, {8, 16}},
+        {{16}, {8}},
+    };
+    for (const auto& [moves, best] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(moves));
+        for (int draw = 0; draw < 5; ++draw) {
+            const EngineResult r = find_best_move(20, moves, 5.0);
+            EXPECT_DOUBLE_EQ(r.score, -1.0);
+            EXPECT_EQ(r.best_moves, best);
+            ASSERT_TRUE(r.move.has_value());
+            EXPECT_TRUE(contains(best, *r.move));
+        }
+    }
+}
+
 // Results whose move is a random member of the list: the list must match and hold the move.
 TEST_P(EngineTable, BestMoveTable) {
     struct Case {
@@ -151,17 +172,18 @@ TEST_P(EngineTable, BestMoveTable) {
         double score;
         V list;
         std::optional<int> only_move;  // for empty lists
+        std::optional<V> fighting;     // the fast engine's list where it fights back
     };
     const std::vector<Case> cases = {
-        {20, {}, 1.0, {2, 4, 6, 10, 12, 18, 20}, {}},
-        {20, {4}, -1.0, {8, 12, 16, 20}, {}},
-        {20, {6, 3}, 1.0, {12}, {}},
-        {20, {2, 1}, 1.0, {19, 17, 13, 11}, {}},
-        {20, {14, 7}, -0.9, {}, 1},
-        {20, {2, 1, 19}, -1.0, {}, std::nullopt},
-        {20, {16}, -1.0, {8}, {}},
-        {30, {14, 7}, -1.0, {21, 28}, {}},
-        {30, {18, 9}, -1.0, {27}, {}},
+        {20, {}, 1.0, {2, 4, 6, 10, 12, 18, 20}, {}, {}},
+        {20, {4}, -1.0, {8, 12, 16, 20}, {}, V{8, 16}},
+        {20, {6, 3}, 1.0, {12}, {}, {}},
+        {20, {2, 1}, 1.0, {19, 17, 13, 11}, {}, {}},
+        {20, {14, 7}, -0.9, {}, 1, {}},
+        {20, {2, 1, 19}, -1.0, {}, std::nullopt, {}},
+        {20, {16}, -1.0, {8}, {}, V{8}},
+        {30, {14, 7}, -1.0, {21, 28}, {}, {}},
+        {30, {18, 9}, -1.0, {27}, {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.n) + " " + ::testing::PrintToString(c.moves));
@@ -169,21 +191,25 @@ TEST_P(EngineTable, BestMoveTable) {
         // both are won (the table above).
         if (c.n == 30) continue;
         const EngineResult r = GetParam().find_best_move(c.n, c.moves, 5.0);
+        const V& list = c.fighting && GetParam().name != "literal" ? *c.fighting : c.list;
         EXPECT_DOUBLE_EQ(r.score, c.score);
-        EXPECT_EQ(r.best_moves, c.list);
-        if (c.list.empty()) {
+        EXPECT_EQ(r.best_moves, list);
+        if (list.empty()) {
             EXPECT_EQ(r.move, c.only_move);
         } else {
             ASSERT_TRUE(r.move.has_value());
-            EXPECT_TRUE(contains(c.list, *r.move));
+            EXPECT_TRUE(contains(list, *r.move));
         }
     }
 }
 
-TEST_P(EngineTable, TimeBudgetIgnored) {
-    for (const double budget : {0.0, 0.1, 30.0, -1.0}) {
+// The reference engine ignores the budget; the fast one fights back within it, and a small
+// board's lost subtree is expanded whole however short it is.
+TEST_P(EngineTable, TimeBudgetDoesNotChangeASmallBoardsAnswer) {
+    const V expected = GetParam().name == "literal" ? V{8, 12, 16, 20} : V{8, 16};
+    for (const double budget : {0.0, 0.1, 30.0, -1.0, std::nan("")}) {
         const EngineResult r = GetParam().find_best_move(20, {4}, budget);
-        EXPECT_EQ(r.best_moves, (V{8, 12, 16, 20}));
+        EXPECT_EQ(r.best_moves, expected);
         EXPECT_DOUBLE_EQ(r.score, -1.0);
     }
 }

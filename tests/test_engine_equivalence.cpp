@@ -1,12 +1,14 @@
 // The fast engine against the reference on positions from random legal games.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
 #include <random>
 
 #include "engine.hpp"
 #include "engine_literal.hpp"
 #include "exact_value.hpp"
+#include "fight_back.hpp"
 #include "random.hpp"
 
 using namespace tolvane;
@@ -44,6 +46,8 @@ void PrintTo(const EngineResult& r, std::ostream* os) {
 
 namespace {
 
+constexpr double FIGHT_BUDGET = 0.05;
+
 std::string where(int n, const V& moves) {
     return std::to_string(n) + " " + ::testing::PrintToString(moves);
 }
@@ -52,8 +56,8 @@ bool contains(const V& list, int x) { return std::find(list.begin(), list.end(),
 
 // The fast search-and-heuristic choice and the reference with the same random draw: the whole
 // result must agree, chosen move included. The engine's own choice is the same where that path
-// decides (the answer to 1, the forced 1, a win found, a loss that is one), and elsewhere the
-// exact value's.
+// decides (the answer to 1, the forced 1, a win found), elsewhere the exact value's in a won
+// position and the fight back's in a lost one.
 void expect_same_best_move(int n, const V& moves, std::uint64_t seed) {
     seed_random(seed);
     const EngineResult fast = search_best_move(n, moves, 1.0);
@@ -65,19 +69,27 @@ void expect_same_best_move(int n, const V& moves, std::uint64_t seed) {
         EXPECT_TRUE(contains(fast.best_moves, *fast.move));
     }
     const ExactValue value = exact_value(GameState(moves, n));
-    const bool searched = ref.score == -1.0 && ref.move.has_value();
-    const bool decides = ref.score == 1.0 || ref.score == -0.9 || !ref.move ||
-                         (searched && value.outcome == Outcome::lose);
+    const bool decides = ref.score == 1.0 || ref.score == -0.9 || !ref.move;
     seed_random(seed);
-    const EngineResult engine = find_best_move(n, moves, 1.0);
+    // The budget bounds only the fight back in a lost position: a short one keeps the large
+    // lost subtrees of the early positions quick, and the small ones are expanded whole.
+    const EngineResult engine = find_best_move(n, moves, FIGHT_BUDGET);
     if (decides) {
         EXPECT_EQ(engine, ref) << where(n, moves);
     } else if (value.outcome == Outcome::win) {
         EXPECT_EQ(engine.best_moves, value.winning_moves) << where(n, moves);
         EXPECT_DOUBLE_EQ(engine.score, 1.0) << where(n, moves);
     } else {
-        EXPECT_EQ(engine.best_moves, value.resisting_moves) << where(n, moves);
         EXPECT_DOUBLE_EQ(engine.score, -1.0) << where(n, moves);
+        const GameState state(moves, n);
+        const V legal = state.get_all_legal_moves();
+        for (int m : engine.best_moves) EXPECT_TRUE(contains(legal, m)) << where(n, moves);
+        // Where the whole lost subtree is expanded in that time, the same best moves.
+        const FightBack fought = fight_back(
+            state, std::chrono::steady_clock::now() + std::chrono::milliseconds(20));
+        if (fought.exact) {
+            EXPECT_EQ(engine.best_moves, fought.moves) << where(n, moves);
+        }
     }
     if (!decides) {
         ASSERT_TRUE(engine.move.has_value());

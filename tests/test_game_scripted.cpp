@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analyzer.hpp"
+#include "exact_value.hpp"
 #include "game.hpp"
 #include "knowledge_base.hpp"
 #include "test_analyzer_support.hpp"
@@ -53,34 +54,27 @@ TEST(GameComputerMove, TheComputerAlwaysPlaysALegalMove) {
         Position position;    // the computer to move
         EngineResult answer;  // the analyser's engine's
         bool analyser_silent;  // its engine never answers: the wait runs out
-        EngineFn own_engine;   // what the controller asks itself (the real engine when empty)
+        bool engine_fails;     // its engine throws, as when out of memory
         std::optional<int> expected;  // the move, when the case decides it
     };
-    const EngineFn failing = [](int, const std::vector<int>&, double) -> EngineResult {
-        throw std::bad_alloc();
-    };
-    const EngineFn off_board = [](int, const std::vector<int>&, double) {
-        return EngineResult{999, 1.0, {999}};
-    };
     const std::vector<Case> cases = {
-        {"a legal move", {50, {}}, {4, 0.4, {}}, false, {}, 4},
-        {"no move", {30, {}}, {std::nullopt, -0.3, {}}, false, {}, std::nullopt},
-        {"an odd first move", {40, {}}, {3, 0.4, {}}, false, {}, std::nullopt},
-        {"a move beyond the board", {30, {2, 4}}, {35, 1.0, {35}}, false, {}, std::nullopt},
-        {"a move already played", {100, {6, 3}}, {6, 1.0, {6}}, false, {}, std::nullopt},
-        {"no answer within the wait", {50, {2, 4}}, {}, true, {}, std::nullopt},
-        // When the engine fails too, the rules' move: the smallest the search would consider.
+        {"a legal move", {50, {}}, {4, 0.4, {}}, false, false, 4},
+        {"no move", {30, {}}, {std::nullopt, -0.3, {}}, false, false, std::nullopt},
+        {"an odd first move", {40, {}}, {3, 0.4, {}}, false, false, std::nullopt},
+        {"a move beyond the board", {30, {2, 4}}, {35, 1.0, {35}}, false, false, std::nullopt},
+        {"a move already played", {100, {6, 3}}, {6, 1.0, {6}}, false, false, std::nullopt},
+        {"no answer within the wait", {50, {2, 4}}, {}, true, false, std::nullopt},
+        // When the engine fails, the rules' move: the smallest the search would consider.
         {"no move, and an engine out of memory", {40, {2, 4}}, {std::nullopt, -1.0, {}}, false,
-         failing, 8},
-        {"an odd move, and an engine off the board", {20, {2, 4}}, {5, 0.4, {}}, false,
-         off_board, 8},
+         true, 8},
+        {"an odd move, off the board", {20, {2, 4}}, {5, 0.4, {}}, false, false, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto& [grid, moves] = c.position;
         engine->script(c.position, c.answer);
         if (c.analyser_silent) engine->hold(c.position);
-        TolvaneGame::_engine = c.own_engine ? c.own_engine : EngineFn(find_best_move);
+        if (c.engine_fails) engine->fail(c.position);
         TolvaneGame game(grid, 0.1);
         ASSERT_TRUE(game.new_game());  // the computer starts
         game.locked()->state = GameState(moves, grid, Player::IA);
@@ -100,29 +94,28 @@ TEST(GameComputerMove, TheComputerAlwaysPlaysALegalMove) {
         EXPECT_EQ(f.state->current_player(), Player::HUMAN);
         engine->release(c.position);
     }
-    TolvaneGame::_engine = find_best_move;
 }
 
 // An answer that comes too late for its game is dropped, and so is the controller's own
-// search: the engine is asked only while the game waits for the computer.
+// choice: the move choice is asked on the worker (an exact value worked out there) only while
+// the game waits for the computer.
 TEST(GameComputerMove, NoMoveOnceTheGameWasResignedDuringTheWait) {
     const Position position{30, {6, 3}};
     engine->hold(position);
-    std::atomic<int> own_calls{0};
-    TolvaneGame::_engine = [&own_calls](int grid, const std::vector<int>& moves, double budget) {
-        ++own_calls;
-        return find_best_move(grid, moves, budget);
-    };
+    std::atomic<long long> own_calls{0};
     TolvaneGame game(30, 0.1);
     ASSERT_TRUE(game.new_game());
     game.locked()->state = GameState(position.second, 30, Player::IA);
     AiAnswer answer{-1, std::nullopt};
-    std::thread worker([&] { answer = game.ai_move(); });
+    std::thread worker([&] {
+        const long long before = exact_values_on_this_thread();
+        answer = game.ai_move();
+        own_calls = exact_values_on_this_thread() - before;
+    });
     ASSERT_TRUE(engine->wait_for_call(position));
     game.locked()->game_in_progress = false;
     worker.join();  // the wait runs out after the thinking time and a second
     engine->release(position);
-    TolvaneGame::_engine = find_best_move;
 
     EXPECT_EQ(answer, AiAnswer(std::nullopt, std::nullopt));
     EXPECT_EQ(own_calls, 0);

@@ -8,6 +8,7 @@
 
 #include "rules_solver.hpp"
 #include "random.hpp"
+#include "levels.hpp"
 #include "review.hpp"
 
 namespace tolvane {

@@ -10,7 +10,9 @@
 #include "engine.hpp"
 #include "engine_literal.hpp"
 #include "exact_value.hpp"
-#include "review.hpp"
+#include "fight_back.hpp"
+#include "levels.hpp"
+#include "move_choice.hpp"
 #include "solve_request.hpp"
 
 namespace tolvane::tool {
@@ -18,6 +20,9 @@ namespace tolvane::tool {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// The thinking time of one answer.
+constexpr double SOLVE_BUDGET = 1.0;
 
 // The engine to use: the fast one, or the reference with --literal.
 std::optional<bool> literal_flag(const std::vector<std::string>& args, const char* command) {
@@ -31,8 +36,9 @@ Json solve_line(const std::string& line, bool literal_engine) {
     const Request r = parse_request(line);
     if (!r.error.empty()) return Json{{"error", r.error}};
     const GameState state(r.moves, r.grid);
-    const EngineResult result = literal_engine ? literal::find_best_move(r.grid, r.moves, 1.0)
-                                               : find_best_move(r.grid, r.moves, 1.0);
+    const EngineResult result = literal_engine
+                                    ? literal::find_best_move(r.grid, r.moves, SOLVE_BUDGET)
+                                    : find_best_move(r.grid, r.moves, SOLVE_BUDGET);
     Json out;
     out["grid"] = r.grid;
     out["moves"] = r.moves;
@@ -52,6 +58,18 @@ Json solve_line(const std::string& line, bool literal_engine) {
         const ExactValue value = exact_value(state);
         out["value"] = outcome_name(value.outcome);
         out["winning_moves"] = value.winning_moves;
+        // In a lost position, what "move" leaves the opponent to get right: its expected
+        // decisions, by the measure the computer fights back with.
+        std::optional<double> decisions;
+        if (value.outcome == Outcome::lose && move) {
+            const auto deadline =
+                std::chrono::steady_clock::now() +
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(fight_back_seconds(r.grid, SOLVE_BUDGET)));
+            const FightBack worth = move_worth(state, *move, deadline);
+            if (!worth.moves.empty() && worth.value > 0) decisions = worth.value;
+        }
+        out["decisions"] = decisions ? Json(*decisions) : Json(nullptr);
     }
     return out;
 }

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "ordered_json_reader.hpp"
-#include "review.hpp"
+#include "levels.hpp"
 #include "rules.hpp"
 
 namespace tolvane::tool {

@@ -23,9 +23,12 @@ namespace tolvane {
 
 KnowledgeBase* TolvaneGame::_kb = nullptr;
 ContinuousAnalyzer* TolvaneGame::_analyzer = nullptr;
-EngineFn TolvaneGame::_engine = find_best_move;
 
 namespace {
+
+// How long the computer fights back when the analyser gave no usable answer: the player has
+// waited the whole thinking time already.
+constexpr double FALLBACK_SECONDS = 0.2;
 
 std::string local_date_time() {
     const std::time_t now = std::time(nullptr);
@@ -240,20 +243,6 @@ bool TolvaneGame::still_asked(const GameFields& f, std::uint64_t game, std::uint
            f.state->current_player() == Player::IA;
 }
 
-int TolvaneGame::engine_move(int grid, const std::vector<int>& moves, double budget) {
-    const GameState position(moves, grid);
-    const std::vector<int> legal = position.get_all_legal_moves();
-    try {
-        const std::optional<int> move = _engine(grid, moves, budget).move;
-        if (move && std::binary_search(legal.begin(), legal.end(), *move)) return *move;
-    } catch (const std::exception&) {
-        // Out of memory in the search, say: the rules still give a move.
-    }
-    // Only a position with no legal move at all is finished, and ai_move never asks for one.
-    const std::vector<int> tree = position.available_moves();
-    return tree.empty() ? legal.front() : tree.front();
-}
-
 std::pair<std::optional<int>, std::optional<Player>> TolvaneGame::ai_move(
     std::optional<std::uint64_t> game_number) {
     // Whichever way the turn ends, a move that ended the game is recorded once the lock is
@@ -282,15 +271,10 @@ std::pair<std::optional<int>, std::optional<Player>> TolvaneGame::ai_move(
     // The wait happens outside the lock so that the window can still read and resign.
     std::optional<int> answer;
     try {
-        answer = _analyzer->request_move(grid, moves, budget);
+        answer = _analyzer->request_move(grid, moves, budget, level);
     } catch (const std::exception&) {
-        // No memory left to post the request: the engine below is asked instead.
+        // No memory left to post the request: the move choice is asked below.
     }
-    // The level weakens the move played, never what the analyser stored.
-    const auto at_level = [&](int m) {
-        return level < MAX_LEVEL ? move_at_level(GameState(moves, grid, Player::IA), m, level) : m;
-    };
-    if (answer) answer = at_level(*answer);
     {
         auto f = locked();
         // A new game, another move or a take-back came meanwhile: this answer belongs to a
@@ -302,11 +286,16 @@ std::pair<std::optional<int>, std::optional<Player>> TolvaneGame::ai_move(
         }
     }
     // No answer in time, or a move the rules refuse (a damaged store, say): the turn is not
-    // left without a move. The engine runs outside the lock, as the analyser's does.
-    const int move = at_level(engine_move(grid, moves, budget));
+    // left without a move. Worked out outside the lock, as the analyser's is.
+    TurnRequest turn;
+    turn.grid = grid;
+    turn.moves = moves;
+    turn.level = level;
+    turn.budget = FALLBACK_SECONDS;
+    const std::optional<int> move = choose_move(turn, {}, false).move;
     auto f = locked();
-    if (!still_asked(*f, game, position, moves)) return {};
-    const auto [accepted, winner] = apply_move(*f, move);
+    if (!move || !still_asked(*f, game, position, moves)) return {};
+    const auto [accepted, winner] = apply_move(*f, *move);
     if (!accepted) return {};
     return {move, winner};
 }
@@ -314,6 +303,7 @@ std::pair<std::optional<int>, std::optional<Player>> TolvaneGame::ai_move(
 std::optional<Hint> TolvaneGame::hint() {
     std::optional<GameState> state;
     std::uint64_t position;
+    int level;
     {
         auto f = locked();
         if (!f->game_in_progress || !f->state || f->state->current_player() != Player::HUMAN) {
@@ -322,9 +312,10 @@ std::optional<Hint> TolvaneGame::hint() {
         if (f->hint) return f->hint;
         state = f->state;
         position = f->position_number;
+        level = f->level;
     }
     // Worked out outside the lock, as every engine call is.
-    const std::optional<Hint> found = hint_for(*state);
+    const std::optional<Hint> found = hint_for(*state, level);
     auto f = locked();
     if (f->position_number != position || !found) return std::nullopt;
     if (!f->hint) {

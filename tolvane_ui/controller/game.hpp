@@ -13,8 +13,8 @@
 
 #include "analyzer.hpp"
 #include "file_io.hpp"
+#include "levels.hpp"
 #include "player_record.hpp"
-#include "review.hpp"
 #include "rules.hpp"
 #include "settings.hpp"
 
@@ -104,9 +104,11 @@ public:
     std::pair<bool, std::optional<Player>> play_move(int move);
     // Blocks while the analyser thinks; call on a worker thread. The answer is refused when
     // the game it was asked for is no longer the current one. With `game_number`, nothing is
-    // asked unless that game is the current one when the position is read. When the analyser
-    // gives no move in time, or one that is not legal, the engine is asked here, on the
-    // calling thread: while the game is still the one asked for, the computer always moves.
+    // asked unless that game is the current one when the position is read. The analyser
+    // chooses the move at the game's level (move_choice.hpp); when it gives no move in time,
+    // or one that is not legal, the move choice is asked here without the engine (the exact
+    // value and a short fight back), on the calling thread: while the game is still the one
+    // asked for, the computer always moves.
     std::pair<std::optional<int>, std::optional<Player>> ai_move(
         std::optional<std::uint64_t> game_number = std::nullopt);
     // The settings of the next game; the running one keeps its own.
@@ -137,8 +139,9 @@ public:
     ExportResult write_export(const std::filesystem::path& path, const std::string& player_name,
                               bool with_review = false);
 
-    // On the human's turn: a move to play (a winning one when there is one), the same one
-    // until a move is played, counted once in the game's hints. None on any other turn.
+    // On the human's turn: a move to play (a winning one when there is one, else the one that
+    // gives the player the best chance against the game's level: hint_for), the same one until
+    // a move is played, counted once in the game's hints. None on any other turn.
     std::optional<Hint> hint();
     // On the human's turn: takes back the human's last move and the computer's reply. False
     // when there is none (the start of the game for the human) or it is not the human's turn.
@@ -147,10 +150,9 @@ public:
     // Process-wide, created by the first controller on user_data_path("knowledge"), never
     // destroyed.
     static KnowledgeBase* _kb;
+    // The one engine seam: the analyser's (tests install an analyser on an engine of theirs
+    // before any controller exists).
     static ContinuousAnalyzer* _analyzer;
-    // What ai_move asks when the analyser gives nothing usable: find_best_move. Tests replace
-    // it before any computer turn.
-    static EngineFn _engine;
 
 private:
     // A new game on fields already locked, from `position`, the first `start_moves` of its
@@ -167,8 +169,6 @@ private:
     // computer to move.
     static bool still_asked(const GameFields& f, std::uint64_t game, std::uint64_t position,
                             const std::vector<int>& moves);
-    // The engine's move for a position, or a legal move of the rules when the engine fails.
-    static int engine_move(int grid, const std::vector<int>& moves, double budget);
 
     mutable std::mutex mutex_;
     GameFields fields_;

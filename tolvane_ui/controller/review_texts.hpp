@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game.hpp"
+#include "levels.hpp"
 #include "review.hpp"
 
 namespace tolvane {

@@ -132,6 +132,7 @@ constexpr auto KEYS = std::to_array<const char*>({
     "shortcut.record",
     "menu.record",
     "hint.all_lose",
+    "hint.best_chance",
     "review.title",
     "review.or",
     "review.and_more",

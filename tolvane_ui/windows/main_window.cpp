@@ -452,7 +452,11 @@ void TolvaneUI::_update_display() {
     // 2. Turn line.
     std::string turn;
     if (in_progress) turn = human_to_move ? T_line("game.your_turn") : T_line("game.ai_thinking");
-    if (human_to_move && g.hint && !g.hint->winning) turn = T_line("hint.all_lose");
+    // The words say what the lit move was chosen for: the longest game against the top level,
+    // the best chance of a mistake against a lower one.
+    if (human_to_move && g.hint && !g.hint->winning) {
+        turn = T_line(g.hint->against_level < MAX_LEVEL ? "hint.best_chance" : "hint.all_lose");
+    }
     if (!human_to_move) typed_number.clear();
     root.call({turn_label, "configure", "-text", turn_line_text(turn)});
 
