@@ -5,7 +5,7 @@
 #include <random>
 
 #include "exact_value.hpp"
-#include "review.hpp"
+#include "levels.hpp"
 
 namespace tolvane {
 namespace {

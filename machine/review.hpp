@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "exact_value.hpp"
+// The levels and the hint lived here before: code that still looks for them here finds them.
+#include "levels.hpp"
 #include "rules.hpp"
 
 namespace tolvane {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "preferences.hpp"
-#include "review.hpp"
+#include "levels.hpp"
 #include "rules.hpp"
 
 namespace tolvane::settings {
