@@ -14,7 +14,7 @@ using Clock = std::chrono::steady_clock;
 
 // The share of the thinking time the fight back may take: the rest covers the search, the
 // store and the wake-ups of the turn.
-constexpr double FIGHT_SHARE = 0.9;
+constexpr double FIGHT_SHARE = 0.8;
 // The boards up to this size fight back within the reply pause.
 constexpr int SMALL_BOARD = 50;
 constexpr double SMALL_BOARD_SECONDS = 0.5;
