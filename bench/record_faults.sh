@@ -28,21 +28,13 @@ cleanup() {
     rm -rf "$tmp"
 }
 trap cleanup EXIT
-display=:${DISPLAY_NUMBER:-23}
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -auth "$tmp/xauth" >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display XAUTHORITY=$tmp/xauth
-touch "$tmp/xauth"
-xauth -f "$tmp/xauth" add "$display" . "$(mcookie)"
-sleep 1
+# shellcheck source=record_lib.sh
+source "$here/record_lib.sh"
+record_xvfb ":${DISPLAY_NUMBER:-23}" 1280x1024x24
 failures=0
 
 setup() {  # setup DIR: a copy of the game with its data beside it, board 20, 0.2 s a move
-    mkdir -p "$1"
-    cp "$build/tolvane_ui/tolvane-u" "$1/"
-    cp -r "$build/tolvane_ui/locales" "$1/"
-    printf '{"language": "en", "player_name": "Tester", "last_grid": 20, "last_time_budget": 0.2}' \
-        >"$1/tolvane_preferences.json"
+    record_copy "$1" "$build" en 0.2
 }
 start() {  # start DIR LOG: one more copy running in DIR
     (cd "$1" && exec ./tolvane-u >"$2.out" 2>"$2.err") &

@@ -20,22 +20,14 @@ cleanup() {
     rm -rf "$tmp"
 }
 trap cleanup EXIT
-display=:${DISPLAY_NUMBER:-21}
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -auth "$tmp/xauth" >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display XAUTHORITY=$tmp/xauth
-touch "$tmp/xauth"
-xauth -f "$tmp/xauth" add "$display" . "$(mcookie)"
-sleep 1
+# shellcheck source=record_lib.sh
+source "$here/record_lib.sh"
+record_xvfb ":${DISPLAY_NUMBER:-21}" 1024x768x24
 
 # run NAME LANG RECORD_FILE_OR_EMPTY: the game in a copy of its own, its data beside it.
 run() {
     local dir=$tmp/$1
-    mkdir -p "$dir"
-    cp "$build/tolvane_ui/tolvane-u" "$dir/"
-    cp -r "$build/tolvane_ui/locales" "$dir/"
-    printf '{"language": "%s", "player_name": "Tester", "last_grid": 20, "last_time_budget": 5.0}' \
-        "$2" >"$dir/tolvane_preferences.json"
+    record_copy "$dir" "$build" "$2" 5.0
     [[ -n "$3" ]] && cp "$3" "$dir/tolvane_record.json"
     (cd "$dir" && exec ./tolvane-u >"$dir/game.out" 2>"$dir/game.err") &
     game=$!

@@ -14,12 +14,7 @@ std::string count_text(int n, const char* one, const char* many) {
 }  // namespace
 
 std::string fill(std::string text, const std::string& name, const std::string& value) {
-    const std::string slot = "{" + name + "}";
-    for (std::size_t at = text.find(slot); at != std::string::npos;
-         at = text.find(slot, at + value.size())) {
-        text.replace(at, slot.size(), value);
-    }
-    return text;
+    return fill_slots(std::move(text), {{name.c_str(), value}});
 }
 
 // Characters of UTF-8 text: every byte that does not continue a character.

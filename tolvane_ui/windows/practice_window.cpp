@@ -12,19 +12,6 @@ namespace tolvane {
 
 namespace {
 
-// `text` with "{name}" replaced by each value in turn.
-std::string filled(std::string text,
-                   std::initializer_list<std::pair<const char*, std::string>> values) {
-    for (const auto& [name, value] : values) {
-        const std::string slot = "{" + std::string(name) + "}";
-        for (std::size_t at = text.find(slot); at != std::string::npos;
-             at = text.find(slot, at + value.size())) {
-            text.replace(at, slot.size(), value);
-        }
-    }
-    return text;
-}
-
 constexpr int WRAP = 460;
 
 }  // namespace
@@ -41,16 +28,16 @@ PracticeTexts practice_texts(const PracticeFlow& flow) {
     t.next = T_line(puzzles ? "button.next_puzzle" : "button.next_mistake");
     const std::string choice = flow.grade_choice() == AUTO_GRADE ? T("puzzle.grade.auto")
                                                                  : grade_name(flow.grade_choice());
-    t.grade = line_text(filled(T("button.difficulty"), {{"grade", choice}}));
+    t.grade = line_text(fill_slots(T("button.difficulty"), {{"grade", choice}}));
     if (puzzles) {
-        t.heading = filled(T("puzzle.heading"), {{"grid", std::to_string(flow.grid())},
+        t.heading = fill_slots(T("puzzle.heading"), {{"grid", std::to_string(flow.grid())},
                                                  {"grade", grade_name(flow.grade())}});
-        t.streak = filled(T("puzzle.streak"), {{"streak", std::to_string(flow.streak().current)},
+        t.streak = fill_slots(T("puzzle.streak"), {{"streak", std::to_string(flow.streak().current)},
                                                {"best", std::to_string(flow.streak().best)}});
     }
     const PuzzleSession* s = flow.session();
     if (const MistakePuzzle* m = flow.mistake(); m && s) {
-        t.heading = filled(T("mistakes.heading"),
+        t.heading = fill_slots(T("mistakes.heading"),
                            {{"n", std::to_string(flow.mistake_number())},
                             {"total", std::to_string(flow.mistake_count())},
                             {"grid", std::to_string(m->grid)},
@@ -75,31 +62,31 @@ PracticeTexts practice_texts(const PracticeFlow& flow) {
         case State::your_move:
             t.prompt = s->moves().empty()
                            ? T("puzzle.find_first")
-                           : filled(T("puzzle.find"), {{"move", std::to_string(s->moves().back())}});
+                           : fill_slots(T("puzzle.find"), {{"move", std::to_string(s->moves().back())}});
             if (s->last_reply()) {
-                t.status = "\u2713 " + filled(T("puzzle.won"),
+                t.status = "\u2713 " + fill_slots(T("puzzle.won"),
                                               {{"move", tried},
                                                {"reply", std::to_string(*s->last_reply())},
                                                {"found", found},
                                                {"length", length}});
                 t.tone = PracticeTexts::Tone::good;
             } else {
-                t.status = filled(T("puzzle.goal"), {{"length", length}});
+                t.status = fill_slots(T("puzzle.goal"), {{"length", length}});
             }
             break;
         case State::computer_moves:
             t.prompt = T("puzzle.computer");
-            t.status = "\u2713 " + filled(T("puzzle.wins"), {{"move", tried}});
+            t.status = "\u2713 " + fill_slots(T("puzzle.wins"), {{"move", tried}});
             t.tone = PracticeTexts::Tone::good;
             break;
         case State::solved:
             t.prompt = T("puzzle.again");
-            t.status = "\u2713 " + filled(T("puzzle.solved"), {{"found", found}});
+            t.status = "\u2713 " + fill_slots(T("puzzle.solved"), {{"found", found}});
             t.tone = PracticeTexts::Tone::good;
             break;
         case State::failed:
             t.prompt = T("puzzle.again");
-            t.status = "\u2717 " + filled(T("puzzle.failed"),
+            t.status = "\u2717 " + fill_slots(T("puzzle.failed"),
                                           {{"move", tried}, {"moves", moves_list_text(s->winning())}});
             t.tone = PracticeTexts::Tone::bad;
             break;

@@ -9,6 +9,7 @@
 #include "i18n.hpp"
 #include "main_window_keys.hpp"
 #include "player_record.hpp"
+#include "practice_window.hpp"
 #include "record_summary.hpp"
 #include "side_windows.hpp"
 #include "styles.hpp"
@@ -55,13 +56,6 @@ std::vector<std::vector<std::string>> count_rows(const PlayerRecord& record) {
         }
     }
     return rows;
-}
-
-std::string grade_name(int grade) {
-    const std::string key = "puzzle.grade." + std::to_string(grade);
-    const std::string name = i18n().get(key);
-    // A grade the texts do not name shows its number.
-    return name == key || name.empty() ? std::to_string(grade) : name;
 }
 
 // What the window shows of one record, kept for its callbacks.
