@@ -1,6 +1,7 @@
-// libFuzzer target: any bytes as the preferences file and as a locale file. Neither reader may
-// crash; the preferences always start with the four settings in their order, whatever loads
-// reads back the same from its own JSON text, and no locale text is longer than the cap.
+// libFuzzer target: any bytes as the preferences file, a locale file, the player's record and
+// the mistakes set. No reader may crash; the preferences always start with the four settings in
+// their order, whatever loads reads back the same from its own JSON text, no locale text is
+// longer than the cap, and a record reads back as the same record from the text it writes.
 #include <unistd.h>
 
 #include <cstddef>
@@ -9,11 +10,15 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "i18n.hpp"
 #include "locations.hpp"
+#include "mistakes.hpp"
 #include "ordered_json_reader.hpp"
+#include "player_record.hpp"
 #include "preferences.hpp"
+#include "record_reader.hpp"
 
 namespace {
 
@@ -66,5 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)tm.get("app.title");
     (void)tm.get_available_languages();
+
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (const auto record = parse_record(bytes)) {
+        const std::string text = record_json(*record);
+        const auto again = parse_record(text);
+        if (!again || record_json(*again) != text) std::abort();
+    }
+    write(dir / "tolvane_mistakes.json", data, size);
+    for (const Mistake& m : load_mistakes(dir / "tolvane_mistakes.json")) {
+        if (m.moves.size() > static_cast<std::size_t>(m.board)) std::abort();
+    }
     return 0;
 }
