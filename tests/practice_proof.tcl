@@ -1,6 +1,6 @@
 # Drives the running game through Tk's send, as a player would: a puzzle solved with winning
 # moves, one failed with a move that does not win, a game lost with a mistake that then shows in
-# "My mistakes". Every position is judged by the plain search of practice_proof_brute.tcl, never by the game.
+# "My mistakes", and the record window's strip and chart read against the record file. Every position is judged by the plain search of practice_proof_brute.tcl, never by the game.
 #
 #   wish practice_proof.tcl RUN_DIR [SHOT_DIR]
 # RUN_DIR holds the game's files; SHOT_DIR, when given, gets the screenshots.
@@ -203,7 +203,13 @@ proc play_game {first} {
         wait_for {expr {[game_over] || [game {.main.turn cget -text}] eq "Your turn!"}} 30000
         if {[game_over]} break
         lassign [main_position] n mask last
-        set move [expr {$moves == 0 && $first ne "" ? $first : [lindex [brute::legal $n $mask $last] 0]}]
+        if {$first eq "win"} {
+            set move [lindex [brute::winning $n $mask $last] 0]
+        } elseif {$moves == 0 && $first ne ""} {
+            set move $first
+        } else {
+            set move [lindex [brute::legal $n $mask $last] 0]
+        }
         game [list .main.grid.board.n$move invoke]
         incr moves
         wait_for {expr {[game_over] || [game {.main.turn cget -text}] ne "Your turn!"}} 5000
@@ -227,6 +233,14 @@ shot mistakes-en.png
 solve_puzzle "the mistake"
 game [list [practice].frame.buttons.close invoke]
 
+# --- Two more games, the last one won with the plain search's moves, then the record window's
+# strip and chart against the record file.
+play_game ""
+check [wait_for {expr {[llength [game {set ::mb_titles}]] == 3}} 5000] "the third game ended"
+play_game win
+check [wait_for {expr {[llength [game {set ::mb_titles}]] == 4}} 5000] \
+    "the fourth game, played with winning moves, ended: [lindex [game {set ::mb_titles}] end]"
+
 proc read_file {name} {
     set f [open [file join $::run $name]]
     fconfigure $f -encoding utf-8
@@ -234,15 +248,79 @@ proc read_file {name} {
     close $f
     return $text
 }
-# What the files kept: the three puzzle results with their grades, the streak, both games, and the
+# The games of board 20 in the file, oldest first: {level result} each.
+proc board20_games {} {
+    set games {}
+    foreach {- board level result} [regexp -all -inline \
+            {\["[^"]+",(\d+),(\d+),"(?:human|computer)","(win|loss)"} [read_file tolvane_record.json]] {
+        if {$board == 20} { lappend games [list $level $result] }
+    }
+    return $games
+}
+proc record_window {} {
+    foreach w [game {winfo children .}] { if {[string match .record* $w]} { set found $w } }
+    return [expr {[info exists found] ? $found : ""}]
+}
+proc check_record_window {what} {
+    set games [board20_games]
+    check [expr {[llength $games] == 4}] "$what: the file has the four games of board 20"
+    set w [record_window]
+    set strip $w.frame.board.strip
+    set chart $w.frame.board.chart
+    # The strip: a mark a game, green for a win and red for a loss, in the file's order.
+    set marks {}
+    foreach item [game [list $strip find all]] {
+        if {[game [list $strip type $item]] eq "rectangle"} {
+            lappend marks [expr {[game [list $strip itemcget $item -fill]] eq "#27AE60" ? "win" : "loss"}]
+        }
+    }
+    set results [lmap g $games {lindex $g 1}]
+    check [expr {$marks eq $results}] "$what: the strip {$marks} is the file's {$results}"
+    # The chart: level 4's one group of games, its point at the file's win rate.
+    set wins [llength [lsearch -all $results win]]
+    set scale [expr {[game [list winfo reqheight $chart]] / 190.0}]
+    set top [expr {10 * $scale}]
+    set bottom [expr {168 * $scale}]
+    set want [expr {$bottom - ($bottom - $top) * $wins / double([llength $results])}]
+    set ys {}
+    foreach item [game [list $chart find all]] {
+        if {[game [list $chart type $item]] eq "oval"} {
+            lassign [game [list $chart coords $item]] x0 y0 x1 y1
+            lappend ys [expr {($y0 + $y1) / 2.0}]
+        }
+    }
+    set near 0
+    foreach y $ys { if {abs($y - $want) <= 1.5} { set near 1 } }
+    check $near "$what: the chart has level 4's point at $wins of [llength $results] won (y $want), points at {$ys}"
+    set legend 0
+    foreach item [game [list $chart find all]] {
+        if {[game [list $chart type $item]] eq "text" && [string match "* 4" [game [list $chart itemcget $item -text]]]} {
+            set legend 1
+        }
+    }
+    check $legend "$what: the chart's legend names level 4"
+}
+open_menu "My record"
+check [wait_for {expr {[record_window] ne ""}} 5000] "the record window opens"
+check_record_window "record window"
+shot record-en.png
+game [list destroy [record_window]]
+game {set ::tolvane::lang_var Deutsch; event generate .main.config.lang.combo <<ComboboxSelected>>}
+open_menu "Meine Bilanz"
+check [wait_for {expr {[record_window] ne ""}} 5000] "das Bilanzfenster"
+check_record_window "Bilanzfenster"
+shot record-de.png
+game [list destroy [record_window]]
+
+# What the files kept: the three puzzle results with their grades, the streak, the four games, and the
 # mistake, solved once (a second success in a row would take it out).
 set record [read_file tolvane_record.json]
 check [regexp {"puzzle_list": \[\s*\["[^"]+",20,1,"solved"\],\s*\["[^"]+",20,2,"failed"\],\s*\["[^"]+",20,1,"failed"\]\s*\]} $record] \
     "the record lists the solved puzzle (easy) and the failed ones (medium, then easy)"
 check [regexp {"puzzle_streaks": \{\s*"20": \{\s*"streak": 0,\s*"best": 1\s*\}} $record] \
     "the record keeps board 20's streak 0 and best 1"
-check [regexp {"game_list": \[\s*\[[^]]*"computer","loss"[^]]*\],\s*\[[^]]*"human","loss"[^]]*\]\s*\]} $record] \
-    "the record lists both games"
+check [regexp {"game_list": \[\s*\[[^]]*"computer","loss"[^]]*\],\s*\[[^]]*"human","loss"[^]]*\],\s*\[[^]]*"computer","loss"[^]]*\],\s*\[[^]]*"human","win"[^]]*\]\s*\]} $record] \
+    "the record lists the four games, the last one won"
 set mistakes [read_file tolvane_mistakes.json]
 check [regexp {"mistakes": \[\s*\{"board":20,"moves":\[\],[^\}]*"solved_in_row":1\}\s*\]} $mistakes] \
     "the set holds the one mistake, solved once"

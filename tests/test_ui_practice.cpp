@@ -57,6 +57,19 @@ TEST_F(PracticeWindowTest, APuzzleDrawnAndAnsweredOnWorkersIsSolvedByWinningMove
     EXPECT_EQ(practice().flow().grade(), MIN_PUZZLE_GRADE + 1);
 }
 
+TEST_F(PracticeWindowTest, TheOpenWindowFollowsTheLanguage) {
+    ui->_open_practice(PracticeFlow::Kind::puzzles);
+    ASSERT_TRUE(pump_until([&] { return asked(); }));
+    EXPECT_EQ(text(practice().close_button), "Close");
+    choose(ui->lang_combo, ui->lang_var, language_name("de"));
+    EXPECT_EQ(tk->call({"wm", "title", practice().window}), "Rätsel");
+    EXPECT_EQ(text(practice().close_button), "Schließen");
+    EXPECT_EQ(text(practice().next_button), "Nächstes Rätsel");
+    EXPECT_EQ(text(practice().heading_label).rfind("Rätsel · Feld 20 · ", 0), 0u);
+    EXPECT_EQ(cget(practice().next_button, "-underline"),
+              std::to_string(underline_index("Nächstes Rätsel", "c")));
+}
+
 TEST_F(PracticeWindowTest, ClosedWhileTheComputerThinksTheAnswerFindsNothing) {
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);

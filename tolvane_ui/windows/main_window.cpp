@@ -380,6 +380,7 @@ void TolvaneUI::_refresh_ui() {
     _apply_shortcuts();
     _update_display();
     side_windows->relabel_history();
+    if (practice_window) practice_window->relabel();
 }
 
 void TolvaneUI::_save_preferences() {

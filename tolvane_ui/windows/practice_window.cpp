@@ -151,7 +151,6 @@ PracticeWindow::PracticeWindow(TkApp& tk, std::string path, int pixel_scale,
         button(grade_button, [this] { flow_->cycle_grade(); });
     }
     button(close_button, [this] { close(); });
-    tk_.call({close_button, "configure", "-text", T_line("button.close")});
 
     // Digits type a number to play, Return plays it (or presses the focused button).
     const std::string digit = tk_.command_args(window, [this, token](const Args& args) {
@@ -232,6 +231,7 @@ void PracticeWindow::show_practice() {
     tk_.call({streak_label, "configure", "-text", t.streak});
     tk_.call({next_button, "configure", "-text", t.next});
     if (tk_.window_exists(grade_button)) tk_.call({grade_button, "configure", "-text", t.grade});
+    tk_.call({close_button, "configure", "-text", T_line("button.close")});
     const PuzzleSession* s = flow_->session();
     const bool can_next = flow_->phase() == PracticeFlow::Phase::playing && s && s->over();
     tk_.call({next_button, "state", can_next ? "!disabled" : "disabled"});

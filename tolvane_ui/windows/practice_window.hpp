@@ -55,6 +55,8 @@ public:
 
     void close();
     void raise();
+    // Draws the window again in the current language.
+    void relabel() { show_practice(); }
 
 private:
     void show_practice() override;
