@@ -18,6 +18,11 @@ if command -v ld.lld >/dev/null; then
     TOLVANE_LAUNCHER+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld)
 fi
 
+# How many tests run at once: in CI twice the cores, as most of them wait on timers, windows and
+# other processes more than they compute (on 2 cores the plain suite takes 52 s so, 89 s with 2).
+TOLVANE_CTEST_JOBS=$(nproc)
+if [[ "${CI:-}" == "true" ]]; then TOLVANE_CTEST_JOBS=$((2 * $(nproc))); fi
+
 # Under Xvfb when there is no display.
 TOLVANE_HEADLESS=()
 if [[ -z "${DISPLAY:-}" ]]; then TOLVANE_HEADLESS=(xvfb-run -a -s "-screen 0 1920x1080x24"); fi

@@ -10,7 +10,7 @@ cmake -S . -B build-asan "${SANITIZER_COMMON[@]}" -DTOLVANE_SANITIZE=address,und
 cmake --build build-asan -j"$(nproc)"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   tolvane_ctest asan "${TOLVANE_HEADLESS[@]}" \
-  ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -LE nosan
+  ctest --test-dir build-asan --output-on-failure -j"$TOLVANE_CTEST_JOBS" -LE nosan
 
 cmake -S . -B build-tsan "${SANITIZER_COMMON[@]}" -DTOLVANE_SANITIZE=thread
 cmake --build build-tsan -j"$(nproc)" --target threaded_tests
@@ -19,4 +19,4 @@ norandom=()
 if setarch "$(uname -m)" -R true 2>/dev/null; then norandom=(setarch "$(uname -m)" -R); fi
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   tolvane_ctest tsan "${TOLVANE_HEADLESS[@]}" "${norandom[@]}" \
-  ctest --test-dir build-tsan --output-on-failure -j"$(nproc)" -L threads
+  ctest --test-dir build-tsan --output-on-failure -j"$TOLVANE_CTEST_JOBS" -L threads
