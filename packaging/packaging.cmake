@@ -57,7 +57,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-color-emoji, fonts-liberation2")
 # The help pages open through xdg-open, else sensible-browser.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, sensible-utils")
+# The spoken game needs the speech service; its library (libspeechd2) comes through shlibs.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, sensible-utils, speech-dispatcher")
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/knowledge/sequences_" "\\\\.swp$")
 include(CPack)

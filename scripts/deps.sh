@@ -10,6 +10,7 @@ packages=(
   librsvg2-bin
   fonts-dejavu-core fonts-liberation2 fonts-noto-color-emoji
   xvfb xauth xdotool tk8.6
+  libspeechd-dev speech-dispatcher
 )
 if [[ "${1:-}" == "ci" ]]; then
   packages+=(clang lld libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file lintian)

@@ -1,6 +1,7 @@
 #include "main_window.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -100,6 +101,8 @@ TolvaneUI::TolvaneUI(TkApp& tk, std::function<void(TurnDrivers&)> wrap_turn_driv
     const int level = settings::usable_level(stored_level) ? stored_level.get<int>() : DEFAULT_LEVEL;
     level_choice_ = level;
     root.set_var(level_var, level_name(level));
+    // The spoken game: off unless the file says on.
+    root.set_var(speak_var, stored("speak").is_boolean() && stored("speak").get<bool>() ? "1" : "0");
 
     game = std::make_shared<TolvaneGame>(grid, time_budget, player_name);
     root.set_dialog_language(i18n().current_lang);
@@ -126,7 +129,87 @@ TolvaneUI::TolvaneUI(TkApp& tk, std::function<void(TurnDrivers&)> wrap_turn_driv
     _create_menu();
     _create_widgets();
     _install_keys();
+    if (root.get_var(speak_var) == "1") _on_speak_changed();
     _update_display();
+}
+
+std::function<std::shared_ptr<Speaker>(DispatcherSpeaker::StateFn, std::function<void()>)>&
+TolvaneUI::speaker_factory() {
+    static std::function<std::shared_ptr<Speaker>(DispatcherSpeaker::StateFn,
+                                                  std::function<void()>)>
+        factory = [](DispatcherSpeaker::StateFn on_state, std::function<void()> on_thread_end) {
+            return std::make_shared<DispatcherSpeaker>(std::move(on_state),
+                                                       std::move(on_thread_end));
+        };
+    return factory;
+}
+
+void TolvaneUI::_on_speak_changed() {
+    const bool on = root.get_var(speak_var) == "1";
+    if (on && !speech.enabled() && !speech_unavailable) {
+        // The first time on: the speaker asks the service, on its own thread; the answer comes
+        // back here.
+        std::weak_ptr<int> token = alive_;
+        auto told = [poster = root.poster(), token, this](bool available, const std::string& why) {
+            if (available) return;
+            // One console line, no message box: the game plays on silently.
+            std::fprintf(stderr, "Speech: no speech service (%s); the game is not spoken.\n",
+                         why.c_str());
+            poster.post([token, this] {
+                if (!token.lock()) return;
+                speech_unavailable = true;
+                speech.set_speaker(nullptr);
+                root.try_call({speak_check, "configure", "-text", T_line("speech.unavailable")});
+            });
+        };
+        speech.set_speaker(
+            speaker_factory()(std::move(told), [poster = root.poster()] { poster.end_thread(); }));
+    }
+    speech.set_enabled(on);
+}
+
+void TolvaneUI::_speak_playable() {
+    const GameFields g = game->snapshot();
+    const bool human_to_move =
+        g.game_in_progress && g.state && g.state->current_player() == Player::HUMAN;
+    speech.playable_numbers(human_to_move ? g.state->get_all_legal_moves() : std::vector<int>{});
+}
+
+void TolvaneUI::_speak_focus(int number) {
+    if (!speech.enabled()) return;
+    const GameFields g = game->snapshot();
+    NumberState state = NumberState::free;
+    if (g.state) {
+        const std::vector<int>& played = g.state->moves();
+        const std::vector<int> legal = g.game_in_progress && g.state->current_player() == Player::HUMAN
+                                           ? g.state->get_all_legal_moves()
+                                           : std::vector<int>{};
+        if (std::find(played.begin(), played.end(), number) != played.end()) {
+            state = NumberState::played;
+        } else if (std::binary_search(legal.begin(), legal.end(), number)) {
+            state = NumberState::playable;
+        }
+    }
+    speech.focus_number(number, state);
+}
+
+void TolvaneUI::_speak_changes(const GameFields& g, const std::string& turn) {
+    const std::size_t moves = g.state ? g.state->moves().size() : 0;
+    if (g.state && moves > spoken_moves_ && moves > 0) {
+        // The computer's move: the side that played last is not the one to move now.
+        const bool by_computer = g.state->current_player() == Player::HUMAN;
+        if (by_computer) speech.computer_move(*g.state->last_move());
+    }
+    if (spoken_in_progress_ && !g.game_in_progress && g.state) {
+        // Ended: the side without a move lost; a game stopped with moves left was resigned.
+        speech.result(g.state->is_finished() && g.state->current_player() == Player::IA);
+    }
+    spoken_moves_ = moves;
+    spoken_in_progress_ = g.game_in_progress;
+    const std::optional<int> hint = g.hint ? std::optional<int>(g.hint->move) : std::nullopt;
+    if (hint && hint != spoken_hint_) speech.hint(*hint, g.hint->winning);
+    spoken_hint_ = hint;
+    speech.turn_line(turn);
 }
 
 TolvaneUI::~TolvaneUI() { alive_.reset(); }
@@ -306,6 +389,20 @@ void TolvaneUI::_create_widgets() {
                    }
                })})});
 
+    row("speak");
+    root.call({"ttk::checkbutton", speak_check, "-text",
+               T_line(speech_unavailable ? "speech.unavailable" : "speech.setting"), "-variable",
+               speak_var, "-onvalue", 1, "-offvalue", 0});
+    root.call({speak_check, "configure", "-command",
+               Word::list({root.command(speak_check, [this] {
+                   _on_speak_changed();
+                   _save_preferences();
+               })})});
+    pack_left(speak_check);
+    // F2 says the numbers the player may play, wherever the focus is in the main window.
+    root.call({"bind", ".", "<KeyPress-F2>",
+               Word::list({root.command(main_frame, [this] { _speak_playable(); })})});
+
     root.call({"ttk::frame", actions_frame, "-style", "Game.TFrame"});
     root.call({"pack", actions_frame, "-fill", "x", "-pady", pad(0, 15)});
     root.call({"ttk::button", new_game_button, "-text", T_line("button.new_game")});
@@ -369,6 +466,8 @@ void TolvaneUI::_refresh_ui() {
     root.call({resign_button, "configure", "-text", T_line("button.resign")});
     root.call({history_button, "configure", "-text", T_line("button.history")});
     root.call({level_label, "configure", "-text", T_line("config.level")});
+    root.call({speak_check, "configure", "-text",
+               T_line(speech_unavailable ? "speech.unavailable" : "speech.setting")});
     const int level = level_from_box();
     root.call({level_combo, "configure", "-values", Word(level_names())});
     root.set_var(level_var, level_name(level));
@@ -392,6 +491,7 @@ void TolvaneUI::_save_preferences() {
     record[settings::BOARD] = grid_size_from_box();
     record[settings::THINKING_TIME] = time_budget_from_box();
     record[settings::LEVEL] = level_from_box();
+    record["speak"] = root.get_var(speak_var) == "1";
     PreferencesManager::save(record);
 }
 
@@ -412,6 +512,18 @@ void TolvaneUI::_create_game_grid(int grid_size) {
         root.call({"pack", grid_container, "-pady", gap(10), "-fill", "both", "-expand", 1});
     }
     board.create(grid_container, n, pixel_scale);
+    // The number that takes the keyboard focus is said, with what it is.
+    const std::string focused = root.command_args(board.frame ? *board.frame : grid_container,
+                                                  [this](const Args& args) {
+        if (args.size() == 1) {
+            if (const auto k = parse_int(args[0])) _speak_focus(*k);
+        }
+        return std::string();
+    });
+    for (std::size_t k = 1; k <= board.buttons.size(); ++k) {
+        root.call({"bind", board.buttons[k - 1], "<FocusIn>",
+                   Word::list({focused, static_cast<int>(k)})});
+    }
     _keep_on_screen();
 }
 
@@ -460,6 +572,7 @@ void TolvaneUI::_update_display() {
     }
     if (!human_to_move) typed_number.clear();
     root.call({turn_label, "configure", "-text", turn_line_text(turn)});
+    _speak_changes(g, turn);
 
     // 3. Score line.
     root.call(

@@ -23,6 +23,7 @@
 #include "preferences.hpp"
 #include "settings.hpp"
 #include "side_windows.hpp"
+#include "speech.hpp"
 #include "tk_layer.hpp"
 #include "turn_flow.hpp"
 
@@ -55,6 +56,7 @@ public:
     const std::string time_budget_var = "::tolvane::time_budget_var";
     const std::string beginner_mode_var = "::tolvane::beginner_mode_var";
     const std::string level_var = "::tolvane::level_var";
+    const std::string speak_var = "::tolvane::speak_var";
 
     // Widget paths.
     const std::string main_frame = ".main";
@@ -79,6 +81,7 @@ public:
     const std::string history_button = ".main.actions.history";
     const std::string level_label = ".main.config.level.label";
     const std::string level_combo = ".main.config.level.combo";
+    const std::string speak_check = ".main.config.speak.check";
     const std::string hint_button = ".main.actions.hint";
     const std::string take_back_button = ".main.actions.take_back";
     const std::string review_button = ".main.actions.review";
@@ -90,6 +93,18 @@ public:
     std::string menu_bar;  // rebuilt at every language change
 
     BoardView board;
+    // The spoken game (speech.hpp): off until the setting is on; the speaker is made, and the
+    // speech service asked, only then.
+    GameSpeech speech;
+    bool speech_unavailable = false;
+    // Makes the speaker when the setting is first turned on; tests give a recording one. The
+    // state function runs on the speaker's thread.
+    static std::function<std::shared_ptr<Speaker>(DispatcherSpeaker::StateFn,
+                                                  std::function<void()> on_thread_end)>&
+    speaker_factory();
+    void _on_speak_changed();
+    // Says the numbers the player may play now (a key of the main window).
+    void _speak_playable();
     std::unique_ptr<SideWindows> side_windows;
     std::unique_ptr<TurnFlow> turns;
 
@@ -243,7 +258,13 @@ private:
     std::string mode_actions_drawn_;  // the bar's buttons as last drawn
     std::vector<std::string> mode_shortcuts_;  // the bar's Alt bindings
     std::string mode_note_drawn_;
-    int level_choice_ = DEFAULT_LEVEL;  // the level box's choice, whatever the language
+    int level_choice_ = DEFAULT_LEVEL;
+    // What was last told aloud of the game: a move or result is said once.
+    std::size_t spoken_moves_ = 0;
+    bool spoken_in_progress_ = false;
+    std::optional<int> spoken_hint_;
+    void _speak_changes(const GameFields& g, const std::string& turn);
+    void _speak_focus(int number);  // the level box's choice, whatever the language
     int menu_serial_ = 0;
     int practice_windows_ = 0;
     std::string typed_timer_;
