@@ -13,7 +13,7 @@ cp -r "$build/tolvane_ui/locales" "$tmp/"
 [ -d "$build/tolvane_ui/icons" ] && cp -r "$build/tolvane_ui/icons" "$tmp/"
 printf '{"language": "%s", "player_name": "Camille", "last_grid": 20, "last_time_budget": 5.0}' \
     "$language" > "$tmp/tolvane_preferences.json"
-display=:$((90 + RANDOM % 100))
+display=${TOLVANE_SHOTS_DISPLAY:-:$((90 + RANDOM % 100))}
 touch "$tmp/xauth"
 export XAUTHORITY=$tmp/xauth
 xauth -f "$tmp/xauth" add "$display" . "$(mcookie)"

@@ -2,8 +2,8 @@
 // (tests/ui_desktop.sh starts a private Xvfb of a given size): each text given the room it asks
 // for, nothing outside its window or the screen (fit_check.hpp).
 //
-// TOLVANE_DESKTOP_SHOTS=<dir> also writes a picture of the screen for each window and
-// language ("<lang>-<width>x<height>-<window>.png").
+// TOLVANE_DESKTOP_SHOTS=<dir> also writes a picture of each window in each language
+// ("<lang>-<width>x<height>-<window>.png").
 
 #include <stdlib.h>
 
@@ -39,10 +39,11 @@ protected:
         EXPECT_TRUE(faults.empty()) << i18n().current_lang << " " << screen_name() << " " << name
                                     << FitCheck::describe(faults);
         ++judged;
-        shoot(name);
+        shoot(top, name);
     }
 
-    void shoot(const std::string& name) {
+    // The window with its menu bar, as the window manager frames it.
+    void shoot(const std::string& top, const std::string& name) {
         const char* dir = getenv("TOLVANE_DESKTOP_SHOTS");
         if (dir == nullptr) return;
         tk->update();
@@ -50,7 +51,7 @@ protected:
         const std::string file =
             (fs::path(dir) / (i18n().current_lang + "-" + screen_name() + "-" + name + ".png"))
                 .string();
-        ASSERT_TRUE(run_program({"import", "-window", "root", file}));
+        ASSERT_TRUE(run_program({"import", "-window", tk->call({"wm", "frame", top}), file}));
     }
 
     // Tk's real message box, judged while it is up, then answered.
