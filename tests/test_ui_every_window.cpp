@@ -171,6 +171,18 @@ TEST_F(EveryWindow, EveryTextFitsInEveryLanguage) {
         ui->_open_review();
         judge(newest_toplevel(".review"), "review-board100");
         close(newest_toplevel(".review"));
+
+        // The board modes of a finished game: the analysis board, learning from one's mistakes.
+        for (const auto& [button, name] : {std::pair{ui->analysis_button, "analysis-board"},
+                                           std::pair{ui->learn_button, "learn-from-mistakes"}}) {
+            tk->call({button, "invoke"});
+            if (ui->board_mode() == nullptr) continue;  // nothing to learn from in this game
+            judge(".", name);
+            for (int i = 0; i < 3 && ui->board_mode() != nullptr; ++i) {
+                ui->_on_mode_key(ModeKey::escape);
+                pump(20);
+            }
+        }
     }
     std::cout << judged << " windows judged on " << screen_name() << std::endl;
     EXPECT_TRUE(background_errors.empty()) << background_errors.front();
