@@ -201,9 +201,9 @@ TEST_F(MainWindow, TenPointZeroAfterOneGame) {
     EXPECT_EQ(saved["last_grid"].dump(), "20");
     std::vector<std::string> keys;
     for (const auto& [k, v] : saved.items()) keys.push_back(k);
-    // The level comes after the four settings it joined.
+    // The level comes after the four settings it joined, the spoken game after it.
     EXPECT_EQ(keys, (std::vector<std::string>{"language", "player_name", "last_grid",
-                                              "last_time_budget", "level"}));
+                                              "last_time_budget", "level", "speak"}));
     EXPECT_EQ(saved["level"], 4);
 
     restart();

@@ -389,7 +389,7 @@ void TolvaneUI::_create_widgets() {
                    }
                })})});
 
-    row("speak");
+    // Beside beginner mode: the panel grows no taller (board 100 must fit on 1280x720).
     root.call({"ttk::checkbutton", speak_check, "-text",
                T_line(speech_unavailable ? "speech.unavailable" : "speech.setting"), "-variable",
                speak_var, "-onvalue", 1, "-offvalue", 0});
@@ -398,7 +398,7 @@ void TolvaneUI::_create_widgets() {
                    _on_speak_changed();
                    _save_preferences();
                })})});
-    pack_left(speak_check);
+    root.call({"pack", speak_check, "-side", "left", "-padx", Word::list({px(20), px(5)})});
     // F2 says the numbers the player may play, wherever the focus is in the main window.
     root.call({"bind", ".", "<KeyPress-F2>",
                Word::list({root.command(main_frame, [this] { _speak_playable(); })})});

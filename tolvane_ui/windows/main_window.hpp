@@ -81,7 +81,7 @@ public:
     const std::string history_button = ".main.actions.history";
     const std::string level_label = ".main.config.level.label";
     const std::string level_combo = ".main.config.level.combo";
-    const std::string speak_check = ".main.config.speak.check";
+    const std::string speak_check = ".main.config.beginner.speak";
     const std::string hint_button = ".main.actions.hint";
     const std::string take_back_button = ".main.actions.take_back";
     const std::string review_button = ".main.actions.review";
