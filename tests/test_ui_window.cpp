@@ -258,6 +258,10 @@ TEST_F(MainWindow, AFirstStartSpeaksTheDesktopsLanguage) {
         restart();
         EXPECT_EQ(i18n().current_lang, c.expected);
         EXPECT_EQ(var(ui->lang_var), language_name(c.expected));
+        // The default name of the language the window speaks.
+        if (c.file == nullptr) {
+            EXPECT_EQ(var(ui->player_name_var), T("player.default"));
+        }
     }
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(name);
 }

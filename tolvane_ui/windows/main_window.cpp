@@ -65,6 +65,8 @@ TolvaneUI::TolvaneUI(TkApp& tk, std::function<void(TurnDrivers&)> wrap_turn_driv
         if (const auto desktop = desktop_language(&getenv, codes)) {
             prefs[settings::LANGUAGE] = *desktop;
         }
+        // No name typed yet: the default name of that language, not the French one.
+        if (prefs.is_object()) prefs.erase(settings::PLAYER_NAME);
     }
     const Preferences& language = stored(settings::LANGUAGE);
     if (language.is_string()) i18n().set_language(language.get<std::string>());
