@@ -872,5 +872,33 @@ TEST_F(MainWindow, ClosingTheWindowOrQuittingSavesWhatWasLearnedAndEndsTheLoop) 
     }
 }
 
+// The turn line of a lost position's hint, in every language and for both kinds of level, stays
+// within the window, and the window within a 1024-pixel screen.
+TEST_F(MainWindow, TheLostHintsTurnLineFitsTheWindow) {
+    for (const char* language : {"fr", "en", "de", "es"}) {
+        for (const int level : {MAX_LEVEL, MIN_LEVEL}) {
+            SCOPED_TRACE(::testing::Message() << language << ", level " << level);
+            write_file(prefs_file, std::string(R"({"language": ")") + language + "\"}");
+            restart();
+            ui->game->locked()->level = level;
+            // Board 20 after 4: every answer loses.
+            set_position({4}, Player::IA);
+            tk->call({ui->hint_button, "invoke"});
+            tk->update();
+            const auto hint = fields().hint;
+            ASSERT_TRUE(hint);
+            ASSERT_FALSE(hint->winning);
+            // Whole: a line longer than the turn line holds would be cut.
+            EXPECT_EQ(text(ui->turn_label),
+                      T(level < MAX_LEVEL ? "hint.best_chance" : "hint.all_lose"));
+            const int wanted = std::stoi(tk->call({"winfo", "reqwidth", ui->turn_label}));
+            const int given = std::stoi(tk->call({"winfo", "width", ui->turn_label}));
+            EXPECT_LE(wanted, given);
+            EXPECT_LE(std::stoi(tk->call({"winfo", "reqwidth", "."})), 1024);
+        }
+    }
+}
+
+
 }  // namespace
 }  // namespace tolvane
