@@ -68,6 +68,14 @@ TEST_F(PracticeWindowTest, TheOpenWindowFollowsTheLanguage) {
     EXPECT_EQ(text(practice().heading_label).rfind("Rätsel · Feld 20 · ", 0), 0u);
     EXPECT_EQ(cget(practice().next_button, "-underline"),
               std::to_string(underline_index("Nächstes Rätsel", "c")));
+    // Alt and the German letters press the buttons; the English ones are gone.
+    EXPECT_FALSE(tk->call({"bind", practice().window, "<Alt-KeyPress-w>"}).empty());
+    EXPECT_TRUE(tk->call({"bind", practice().window, "<Alt-KeyPress-d>"}).empty());
+    const int choice = practice().flow().grade_choice();
+    tk->call({"event", "generate", practice().window, "<Alt-KeyPress-w>"});
+    EXPECT_NE(practice().flow().grade_choice(), choice);
+    tk->call({"event", "generate", practice().window, "<Alt-KeyPress-e>"});
+    EXPECT_TRUE(pump_until([&] { return !ui->practice_window; }, 3000));
 }
 
 TEST_F(PracticeWindowTest, ClosedWhileTheComputerThinksTheAnswerFindsNothing) {

@@ -11,14 +11,21 @@ namespace tolvane {
 Exercise::Exercise(std::vector<ExerciseTask> tasks, int tries_allowed)
     : tasks_(std::move(tasks)), tries_allowed_(std::max(1, tries_allowed)) {}
 
+TryVerdict judge_try(const std::vector<int>& moves, int grid, const std::vector<int>& winning,
+                     int move) {
+    const std::vector<int> legal = GameState(moves, grid).get_all_legal_moves();
+    if (!std::binary_search(legal.begin(), legal.end(), move)) return TryVerdict::not_legal;
+    return std::binary_search(winning.begin(), winning.end(), move) ? TryVerdict::wins
+                                                                    : TryVerdict::does_not_win;
+}
+
 Exercise::Outcome Exercise::try_move(int move) {
     if (finished() || answered()) return Outcome::ignored;
     const ExerciseTask& t = task();
-    const GameState position(t.moves, t.grid);
-    const std::vector<int> legal = position.get_all_legal_moves();
-    if (!std::binary_search(legal.begin(), legal.end(), move)) return Outcome::ignored;
+    const TryVerdict verdict = judge_try(t.moves, t.grid, t.winning, move);
+    if (verdict == TryVerdict::not_legal) return Outcome::ignored;
     last_try_ = move;
-    if (std::find(t.winning.begin(), t.winning.end(), move) != t.winning.end()) {
+    if (verdict == TryVerdict::wins) {
         found_now_ = true;
         ++found_;
         return Outcome::found;

@@ -32,6 +32,12 @@ struct ExerciseTask {
 
 inline constexpr int DEFAULT_TRIES = 3;
 
+// A try at finding a winning move after `moves` on board `grid`, whose winning moves are
+// `winning` (ascending): the one judgement of the exercises and of the puzzles.
+enum class TryVerdict { not_legal, wins, does_not_win };
+TryVerdict judge_try(const std::vector<int>& moves, int grid, const std::vector<int>& winning,
+                     int move);
+
 class Exercise {
 public:
     enum class Outcome {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "exact_value.hpp"
+#include "exercise.hpp"
 #include "fight_back.hpp"
 #include "random.hpp"
 #include "rules.hpp"
@@ -56,10 +57,12 @@ std::vector<int> PuzzleSession::legal_moves() const {
 }
 
 PuzzleSession::Try PuzzleSession::play(int move) {
-    if (state_ != State::your_move || !contains(legal_moves(), move)) return Try::ignored;
+    if (state_ != State::your_move) return Try::ignored;
+    const TryVerdict verdict = judge_try(moves_, grid_, winning_, move);
+    if (verdict == TryVerdict::not_legal) return Try::ignored;
     last_try_ = move;
     ++position_number_;
-    if (!contains(winning_, move)) {
+    if (verdict == TryVerdict::does_not_win) {
         // The position stays as it was, so that the winning moves are shown where they were.
         state_ = State::failed;
         return Try::failed;
