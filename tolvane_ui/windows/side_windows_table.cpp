@@ -67,8 +67,10 @@ void FigureWindow::table(const std::vector<std::vector<std::string>>& rows, int 
         all += lines[i];
     }
     const int shown = std::min<int>(visible, static_cast<int>(lines.size()));
+    // A table that scrolls grows with the window; one shown whole keeps its height.
+    const bool scrolls = static_cast<int>(lines.size()) > shown;
     tk.call({"ttk::frame", box, "-style", "Game.TFrame"});
-    tk.call({"pack", box, "-fill", "both", "-expand", 1});
+    tk.call({"pack", box, "-fill", scrolls ? "both" : "x", "-expand", scrolls ? 1 : 0});
     // At most the width of a screen's worth of characters: a longer line scrolls sideways.
     tk.call({"text", text, "-background", style::PANEL, "-foreground", style::LIGHT, "-font",
              style::font(style::TABLE_FONT), "-relief", "flat", "-highlightthickness", 0,
@@ -81,7 +83,7 @@ void FigureWindow::table(const std::vector<std::vector<std::string>>& rows, int 
     tk.call({text, "insert", "end", all});
     if (!lines.empty()) tk.call({text, "tag", "add", "header", "1.0", "1.end"});
     tk.call({text, "configure", "-state", "disabled"});
-    if (static_cast<int>(lines.size()) > shown) {
+    if (scrolls) {
         const std::string bar = box + ".scroll";
         tk.call({"ttk::scrollbar", bar, "-orient", "vertical", "-command",
                  Word::list({text, "yview"})});
