@@ -11,6 +11,7 @@
 #include "analysis_board.hpp"
 #include "exercise.hpp"
 #include "i18n.hpp"
+#include "plan_follower.hpp"
 #include "review.hpp"
 #include "review_texts.hpp"
 
@@ -252,6 +253,67 @@ TEST(LearnMode, AsksThePositionsBeforeTheHumansGaveAwayMovesAndTheComputersOnReq
         mode.act("computer_too");
         EXPECT_NE(host.switched, nullptr);
     }
+}
+
+}  // namespace
+}  // namespace tolvane
+
+namespace tolvane {
+namespace {
+
+// The plan behind the hint: the tool's plan at first, each reply's partner while the player
+// keeps to it, a new plan once the player leaves it.
+TEST(PlanFollower, KeepsThePlanWhileThePlayerFollowsItAndMakesANewOneWhenLeft) {
+    const GameState start({}, 20);
+    const Plan plan = plan_for(start);
+    ASSERT_TRUE(plan.move.has_value());
+    const int m = *plan.move;
+    for (int reply : GameState({m}, 20).get_all_legal_moves()) {
+        SCOPED_TRACE(reply);
+        PlanFollower follower;
+        const std::optional<PlanStep> first = follower.step(start);
+        ASSERT_TRUE(first.has_value());
+        EXPECT_EQ(first->move, m);
+        EXPECT_TRUE(first->winning);
+        EXPECT_EQ(first->pairs, plan.pairs);
+        const GameState after({m, reply}, 20);
+        const std::optional<PlanStep> kept = follower.step(after);
+        ASSERT_TRUE(kept.has_value());
+        if (reply == 1) {
+            EXPECT_TRUE(is_dead_prime(kept->move, 20));
+            EXPECT_TRUE(kept->pairs.empty());
+            continue;
+        }
+        EXPECT_EQ(kept->move, partner(plan.pairs, reply));
+        EXPECT_EQ(kept->pairs, plan.pairs);
+        EXPECT_EQ(kept->sentence, fill(fill(T("plan.partner"), "partner", std::to_string(kept->move)),
+                                       "move", std::to_string(reply)));
+        // Asked again, the same step.
+        EXPECT_EQ(follower.step(after)->move, kept->move);
+        // Leaving the plan: any other legal move, then any reply.
+        for (int off : after.get_all_legal_moves()) {
+            if (off == kept->move) continue;
+            std::vector<int> moves{m, reply, off};
+            const std::vector<int> replies = GameState(moves, 20).get_all_legal_moves();
+            if (replies.empty()) continue;
+            moves.push_back(replies.front());
+            PlanFollower left = follower;
+            const std::optional<PlanStep> again = left.step(GameState(moves, 20));
+            const Plan fresh = plan_for(GameState(moves, 20));
+            ASSERT_EQ(again.has_value(), fresh.move.has_value());
+            if (!again) continue;
+            EXPECT_EQ(again->move, *fresh.move);
+            EXPECT_EQ(again->pairs, fresh.pairs);
+            EXPECT_EQ(again->winning, fresh.outcome == Outcome::win);
+            break;
+        }
+    }
+}
+
+// A game played on from a position names it; a whole game says nothing.
+TEST(StartedFromText, NamesTheStartMovesOnly) {
+    EXPECT_EQ(started_from_text({12, 6, 3, 9}, 0), "");
+    EXPECT_EQ(started_from_text({12, 6, 3, 9}, 3), fill(T("playon.started_from"), "moves", "12, 6, 3"));
 }
 
 }  // namespace

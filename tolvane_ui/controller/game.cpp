@@ -325,6 +325,18 @@ std::optional<Hint> TolvaneGame::hint() {
     return f->hint;
 }
 
+bool TolvaneGame::show_hint(int move, bool winning) {
+    auto f = locked();
+    if (!f->game_in_progress || !f->state || f->state->current_player() != Player::HUMAN) {
+        return false;
+    }
+    const std::vector<int> legal = f->state->get_all_legal_moves();
+    if (!std::binary_search(legal.begin(), legal.end(), move)) return false;
+    if (!f->hint) ++f->hints_used;
+    f->hint = Hint{move, winning};
+    return true;
+}
+
 bool TolvaneGame::take_back() {
     auto f = locked();
     if (!f->game_in_progress || !f->state || f->state->current_player() != Player::HUMAN) {
@@ -359,7 +371,11 @@ ExportResult TolvaneGame::write_export(const std::filesystem::path& path,
             << "Joueur: " << human << "\n"
             << "Date: " << local_date_time() << "\n"
             << "Coups: " << moves.size() << "\n";
-        out << game_extras_text(f.level, f.hints_used, f.take_backs, ExtrasForm::EXPORT) << "\n";
+        out << game_extras_text(f.level, f.hints_used, f.take_backs, ExtrasForm::EXPORT);
+        // A game played on from a position says where it started, in the game's language.
+        const std::string started = started_from_text(moves, f.start_moves);
+        if (!started.empty()) out << one_line(started) << "\n";
+        out << "\n";
         Player side = f.first_player;
         for (std::size_t i = 0; i < moves.size(); ++i) {
             out << (i + 1) << ". " << side_name(side) << ": " << moves[i] << "\n";

@@ -143,6 +143,10 @@ public:
     // gives the player the best chance against the game's level: hint_for), the same one until
     // a move is played, counted once in the game's hints. None on any other turn.
     std::optional<Hint> hint();
+    // On the human's turn: shows `move`, legal there, as the hint (the plan's move, say),
+    // counted once per position in the game's hints as hint() is. False on any other turn or
+    // for a move that is not legal.
+    bool show_hint(int move, bool winning);
     // On the human's turn: takes back the human's last move and the computer's reply. False
     // when there is none (the start of the game for the human) or it is not the human's turn.
     bool take_back();

@@ -117,6 +117,15 @@ std::string review_text(const ReviewLines& review) {
     return text;
 }
 
+std::string started_from_text(const std::vector<int>& moves, int start_moves) {
+    if (start_moves <= 0) return std::string();
+    std::string list;
+    for (int i = 0; i < start_moves && i < static_cast<int>(moves.size()); ++i) {
+        list += (i > 0 ? ", " : "") + std::to_string(moves[i]);
+    }
+    return fill(T("playon.started_from"), "moves", list);
+}
+
 std::string game_extras_text(int level, int hints_used, int take_backs, ExtrasForm form) {
     std::string text;
     const auto add = [&](bool shown, const char* label, int n, const auto& window_text) {

@@ -66,6 +66,10 @@ ReviewLines review_lines(int grid, const std::vector<int>& moves, Player first_p
 // The sentence, an empty line, then a line a move.
 std::string review_text(const ReviewLines& review);
 
+// "Started from the position after: 12, 6, 3" in the current language, for a game played on
+// from the position of its first `start_moves` moves; empty for a whole game.
+std::string started_from_text(const std::vector<int>& moves, int start_moves);
+
 // The game's level, hints and take-backs, each only where it differs from the default (level
 // 4, none, none), so that a plain game is written as it always was; empty when none does.
 enum class ExtrasForm {

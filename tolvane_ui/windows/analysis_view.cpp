@@ -22,11 +22,13 @@ void TolvaneUI::_create_study_buttons() {
                Word::list({root.command(analysis_button, [this] { open_analysis(); })})});
     root.call({learn_button, "configure", "-command",
                Word::list({root.command(learn_button, [this] { open_learning(); })})});
+    _create_plan_widgets();
 }
 
 void TolvaneUI::_relabel_study_buttons() {
     root.call({analysis_button, "configure", "-text", T_line("button.analysis")});
     root.call({learn_button, "configure", "-text", T_line("button.learn")});
+    root.call({plan_button, "configure", "-text", T_line("button.plan")});
 }
 
 void TolvaneUI::_update_study_buttons(const GameFields& g) {

@@ -75,7 +75,7 @@ bool TolvaneUI::open_board_mode(const ModeMaker& make) {
         // The game's controls give way to the mode's; their shortcuts find them disabled.
         for (const std::string& b : {new_game_button, resign_button, history_button, hint_button,
                                      take_back_button, review_button, analysis_button,
-                                     learn_button}) {
+                                     learn_button, plan_button}) {
             root.call({b, "state", "disabled"});
         }
         const std::string focus = root.call({"focus"});
@@ -83,7 +83,7 @@ bool TolvaneUI::open_board_mode(const ModeMaker& make) {
             focus.rfind(study_frame, 0) == 0) {
             root.call({"focus", main_frame});
         }
-        for (const std::string& f : {config_frame, actions_frame, study_frame}) {
+        for (const std::string& f : {config_frame, actions_frame, study_frame, plan_label}) {
             root.call({"pack", "forget", f});
         }
         root.call({"ttk::frame", mode_bar, "-style", "Game.TFrame"});

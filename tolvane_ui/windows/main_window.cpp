@@ -540,6 +540,7 @@ void TolvaneUI::_update_display() {
         _show_mode();
         return;
     }
+    _update_plan();
     const GameFields g = game->snapshot();
     const bool in_progress = g.game_in_progress;
     const bool human_to_move = in_progress && g.state && g.state->current_player() == Player::HUMAN;
@@ -572,6 +573,7 @@ void TolvaneUI::_update_display() {
     if (human_to_move && g.hint && !g.hint->winning) {
         turn = T_line(g.hint->against_level < MAX_LEVEL ? "hint.best_chance" : "hint.all_lose");
     }
+    if (human_to_move && !plan_sentence().empty()) turn = line_text(plan_sentence());
     if (!human_to_move) typed_number.clear();
     root.call({turn_label, "configure", "-text", turn_line_text(turn)});
     _speak_changes(g, turn);
@@ -590,7 +592,9 @@ void TolvaneUI::_update_display() {
                T_line("button.history") + " (" + std::to_string(move_count) + ")"});
     enable(history_button, move_count > 0);
     enable(hint_button, human_to_move);
-    enable(take_back_button, human_to_move && move_count >= 2);
+    // A game played on from a position takes back no further than where it started.
+    enable(take_back_button,
+           human_to_move && move_count >= static_cast<std::size_t>(g.start_moves) + 2);
     enable(review_button, move_count > 0);
     _update_study_buttons(g);
 

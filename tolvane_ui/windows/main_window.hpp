@@ -19,6 +19,7 @@
 #include "game.hpp"
 #include "main_window_fit.hpp"
 #include "main_window_keys.hpp"
+#include "plan_follower.hpp"
 #include "practice_window.hpp"
 #include "preferences.hpp"
 #include "settings.hpp"
@@ -90,6 +91,10 @@ public:
     const std::string study_frame = ".main.study";
     const std::string analysis_button = ".main.study.analysis";
     const std::string learn_button = ".main.study.learn";
+    // "Show the plan" (plan_view.cpp), its variable, and the pairs' line under the board.
+    const std::string plan_button = ".main.study.plan";
+    const std::string plan_var = "::tolvane::plan_var";
+    const std::string plan_label = ".main.plan";
     std::string menu_bar;  // rebuilt at every language change
 
     BoardView board;
@@ -199,6 +204,12 @@ public:
     void _create_study_buttons();
     void _relabel_study_buttons();
     void _update_study_buttons(const GameFields& g);
+    void _create_plan_widgets();
+    // While the plan is shown, on the human's turn: the plan's step for the position, its
+    // move as the hint, its pairs under the board.
+    void _update_plan();
+    // Why the hint is the plan's move, for the turn line; empty when no plan is shown.
+    std::string plan_sentence();
     // A gap of the window's layout: a third of it while the window is compact.
     int gap(int pixels) const { return px(window_compact ? std::max(1, pixels / 3) : pixels); }
     // The window's gaps are cut down: nothing else made it fit on the screen.
@@ -258,6 +269,10 @@ private:
     std::string mode_actions_drawn_;  // the bar's buttons as last drawn
     std::vector<std::string> mode_shortcuts_;  // the bar's Alt bindings
     std::string mode_note_drawn_;
+    PlanFollower plan_follower_;
+    std::optional<PlanStep> plan_step_;  // the step shown, for position plan_position_
+    std::uint64_t plan_game_ = 0;
+    std::uint64_t plan_position_ = 0;
     int level_choice_ = DEFAULT_LEVEL;
     // What was last told aloud of the game: a move or result is said once.
     std::size_t spoken_moves_ = 0;

@@ -62,7 +62,8 @@ void TolvaneUI::_apply_shortcuts() {
         {"shortcut.take_back", "button.take_back", &TolvaneUI::take_back_button},
         {"shortcut.review", "button.review", &TolvaneUI::review_button},
         {"shortcut.analysis", "button.analysis", &TolvaneUI::analysis_button},
-        {"shortcut.learn", "button.learn", &TolvaneUI::learn_button}};
+        {"shortcut.learn", "button.learn", &TolvaneUI::learn_button},
+        {"shortcut.plan", "button.plan", &TolvaneUI::plan_button}};
     for (const std::string& sequence : shortcut_sequences_) root.call({"bind", ".", sequence, ""});
     shortcut_sequences_.clear();
     for (const Shortcut& s : shortcuts) {

@@ -53,13 +53,15 @@ std::string history_title(std::size_t move_count) {
 
 std::string history_copy_text(int grid_size, double time_budget, Player first_player,
                               const std::vector<int>& moves, int level, int hints_used,
-                              int take_backs) {
+                              int take_backs, int start_moves) {
     const std::string you = T("game.you");
     const std::string ai = T("game.ai");
     std::string text = "Partie Tolvane-U (grille 1-" + std::to_string(grid_size) + ", temps " +
                        number_text(time_budget) + "s)\n";
     text += "D\u00e9marr\u00e9e par : " + (first_player == Player::HUMAN ? you : ai) + "\n";
     text += game_extras_text(level, hints_used, take_backs, ExtrasForm::COPY);
+    const std::string started = started_from_text(moves, start_moves);
+    if (!started.empty()) text += started + "\n";
     for (std::size_t i = 0; i < moves.size(); ++i) {
         text += "\n" + std::to_string(i + 1) + ". " +
                 (played_by_human(i, first_player) ? you : ai) + ": " + std::to_string(moves[i]);
@@ -91,7 +93,7 @@ HistoryWindow::HistoryWindow(SideWindows& side, std::shared_ptr<TolvaneGame> g)
     tk.call({"wm", "title", window, T("history.title")});
     const int scale = side.host_.screen_scale();
     tk.call({"wm", "geometry", window,
-             std::to_string(450 * scale) + "x" + std::to_string(350 * scale)});
+             std::to_string(600 * scale) + "x" + std::to_string(350 * scale)});
     tk.call({"wm", "resizable", window, 1, 1});
     tk.call({"wm", "protocol", window, "WM_DELETE_WINDOW",
              Word::list({tk.command(window, guarded(&HistoryWindow::on_close))})});
@@ -179,18 +181,22 @@ void HistoryWindow::update_history() {
     Player first = Player::HUMAN;
     int grid_size = 0;
     std::string extras;
+    std::string started;
     {
         auto f = game->locked();
         if (f->state) moves = f->state->moves();
         first = f->first_player;
         grid_size = f->grid_size;
         extras = game_extras_text(f->level, f->hints_used, f->take_backs, ExtrasForm::WINDOW);
+        started = started_from_text(moves, f->start_moves);
     }
     TkApp& tk = side_->tk();
     std::string text = moves.empty() ? T_line("history.no_moves")
                                      : history_moves_text(moves, first, grid_size);
     // A game played at another level, with hints or take-backs, says so below its moves.
     if (!extras.empty()) text += "\n\n" + line_text(extras);
+    // A game played on from a position names it.
+    if (!started.empty()) text += "\n\n" + line_text(started);
     tk.call({history_text, "configure", "-text", text});
     tk.call({"wm", "title", window, history_title(moves.size())});
 }
@@ -201,7 +207,7 @@ void HistoryWindow::copy_history() {
         auto f = game->locked();
         if (!f->state) return;
         text = history_copy_text(f->grid_size, f->time_budget, f->first_player, f->state->moves(),
-                                 f->level, f->hints_used, f->take_backs);
+                                 f->level, f->hints_used, f->take_backs, f->start_moves);
     }
     // The message box below runs a nested event loop in which this object may be dropped;
     // from here on only locals are used.

@@ -121,7 +121,7 @@ std::string history_title(std::size_t move_count);
 // when they are not the defaults.
 std::string history_copy_text(int grid_size, double time_budget, Player first_player,
                               const std::vector<int>& moves, int level = DEFAULT_LEVEL,
-                              int hints_used = 0, int take_backs = 0);
+                              int hints_used = 0, int take_backs = 0, int start_moves = 0);
 
 // --- Export dialog ---
 

@@ -78,8 +78,14 @@ void SideWindows::open_review() {
             Word::list({t.command(close, [&t, w] { t.try_call({"destroy", w}); })})});
     // The game on the main window's board, and the exercise on its mistakes: the review
     // window makes way for them.
-    const std::string analysis = buttons + ".analysis";
-    const std::string learn = buttons + ".learn";
+    // On a row of their own above the others: four buttons do not fit the window's width in
+    // every language.
+    const std::string study = frame + ".study";
+    t.call({"ttk::frame", study, "-style", "Game.TFrame"});
+    t.call({"pack", study, "-side", "bottom", "-after", buttons, "-pady",
+            Word::list({10 * scale, 0})});
+    const std::string analysis = study + ".analysis";
+    const std::string learn = study + ".learn";
     SideWindowHost& host = host_;
     t.call({"ttk::button", analysis, "-text", T_line("button.analysis")});
     t.call({analysis, "configure", "-command", Word::list({t.command(analysis, [&t, &host, w] {
