@@ -140,6 +140,7 @@ proc shot {file {window .}} {
     puts "$file: ${w}x${h}"
 }
 proc sorted {l} { lsort -integer $l }
+proc squeeze {text} { regsub -all {\s+} [string trim $text] " " }
 
 wait_for {[lsearch [winfo interps] $app] >= 0}
 g {
@@ -236,7 +237,9 @@ for {set k 0} {$k <= [llength $moves]} {incr k} {
     if {$k < [llength $moves]} {
         lassign [lindex $review $k] m mark winning
         check {[numbers_styled *Framed*] eq [list $m]} "position $k frames the move played, $m"
-        check {[status_line] eq [lindex $lines $k]} "position $k: [status_line] / [lindex $lines $k]"
+        # The review window pads its columns for its fixed-width font; the words are the same.
+        check {[squeeze [status_line]] eq [squeeze [lindex $lines $k]]} \
+            "position $k: [status_line] / [lindex $lines $k]"
         check {[string tolower [status_colour]] eq [string tolower [dict get $colours $mark]]} \
             "position $k is coloured as its mark, $mark"
         check {[numbers_styled *Hint*] eq ""} "the winning moves are off at first"
@@ -271,7 +274,7 @@ check {[g {winfo manager .main.actions}] eq "pack"} "the game's buttons are back
 # moves (the computer opened: the human has the fourth, as in the game it came from).
 invoke .main.actions.history
 set hw [latest .history*]
-invoke $hw.frame.buttons.analysis
+invoke $hw.frame.study.analysis
 set k [expr {[llength $moves] >= 5 ? 3 : 1}]
 for {set j 0} {$j < $k} {incr j} { key Right }
 set start [lrange $moves 0 [expr {$k - 1}]]

@@ -93,7 +93,7 @@ HistoryWindow::HistoryWindow(SideWindows& side, std::shared_ptr<TolvaneGame> g)
     tk.call({"wm", "title", window, T("history.title")});
     const int scale = side.host_.screen_scale();
     tk.call({"wm", "geometry", window,
-             std::to_string(600 * scale) + "x" + std::to_string(350 * scale)});
+             std::to_string(450 * scale) + "x" + std::to_string(350 * scale)});
     tk.call({"wm", "resizable", window, 1, 1});
     tk.call({"wm", "protocol", window, "WM_DELETE_WINDOW",
              Word::list({tk.command(window, guarded(&HistoryWindow::on_close))})});
@@ -157,14 +157,23 @@ HistoryWindow::HistoryWindow(SideWindows& side, std::shared_ptr<TolvaneGame> g)
     for (const ButtonSpec& b : {ButtonSpec{"copy", "button.copy", &HistoryWindow::copy_history},
                                 ButtonSpec{"export", "button.export", &HistoryWindow::export_game},
                                 ButtonSpec{"close", "button.close", &HistoryWindow::on_close},
-                                ButtonSpec{"review", "button.review", &HistoryWindow::review},
-                                ButtonSpec{"analysis", "button.analysis",
-                                           &HistoryWindow::analysis}}) {
+                                ButtonSpec{"review", "button.review", &HistoryWindow::review}}) {
         const std::string path = buttons + "." + b.name;
         tk.call({"ttk::button", path, "-text", T_line(b.key)});
         tk.call({path, "configure", "-command", Word::list({tk.command(path, guarded(b.action))})});
         tk.call({"pack", path, "-side", "left", "-padx", 5});
     }
+    // The analysis board, on a row of its own above the others: five buttons do not fit the
+    // window's width in every language.
+    const std::string study = frame + ".study";
+    tk.call({"ttk::frame", study, "-style", "Game.TFrame"});
+    tk.call({"pack", study, "-side", "bottom", "-after", buttons, "-pady",
+             Word::list({5 * scale, 0})});
+    const std::string analysis = study + ".analysis";
+    tk.call({"ttk::button", analysis, "-text", T_line("button.analysis")});
+    tk.call({analysis, "configure", "-command",
+             Word::list({tk.command(analysis, guarded(&HistoryWindow::analysis))})});
+    tk.call({"pack", analysis, "-side", "left", "-padx", 5});
 
     update_history();
     // At least its usual size, and never narrower than its buttons and heading ask.
