@@ -37,7 +37,19 @@ void TolvaneUI::_update_study_buttons(const GameFields& g) {
     const bool computer_thinking =
         g.game_in_progress && g.state && g.state->current_player() == Player::IA;
     root.call({analysis_button, "state", moves && !computer_thinking ? "!disabled" : "disabled"});
-    root.call({learn_button, "state", moves && !g.game_in_progress ? "!disabled" : "disabled"});
+    // Only a finished game where a won position was given away has something to learn from;
+    // its review is worked out once.
+    bool mistakes = false;
+    if (moves && !g.game_in_progress) {
+        const std::string key =
+            std::to_string(g.game_number) + ":" + std::to_string(g.state->moves().size());
+        if (key != mistakes_for_) {
+            mistakes_for_ = key;
+            has_mistakes_ = !mistake_tasks(reviewed_game(g), true).empty();
+        }
+        mistakes = has_mistakes_;
+    }
+    root.call({learn_button, "state", mistakes ? "!disabled" : "disabled"});
 }
 
 void TolvaneUI::open_analysis() {

@@ -273,6 +273,10 @@ private:
     std::optional<PlanStep> plan_step_;  // the step shown, for position plan_position_
     std::uint64_t plan_game_ = 0;
     std::uint64_t plan_position_ = 0;
+    // Whether the finished game shown (game number and moves, as a key) has a mistake to learn
+    // from.
+    std::string mistakes_for_;
+    bool has_mistakes_ = false;
     int level_choice_ = DEFAULT_LEVEL;
     // What was last told aloud of the game: a move or result is said once.
     std::size_t spoken_moves_ = 0;
