@@ -17,16 +17,16 @@ namespace tolvane {
 namespace {
 
 // The framed number: the move played from the position shown. Defined here once per
-// interpreter, beside the board's styles, for every font size; the squeezed looks
-// (Tight., Tightest.) fall back on them as ttk styles do.
+// interpreter, beside the board's styles, for every font size and squeezed look, shaped as
+// the playable numbers are so that the board's rows keep their height.
 constexpr const char* FRAME_COLOUR = "#E67E22";
 constexpr const char* FRAMED_TEXT = "#A04000";
 
 void define_mode_styles(TkApp& tk, int scale) {
     if (tk.get_var("::tolvane::mode_styles") == "1") return;
     for (int f = style::MIN_BOARD_FONT; f <= style::MAX_BOARD_FONT; ++f) {
-        const Word padding =
-            f == 6 ? Word::list({2 * scale, 2 * scale}) : Word::list({6 * scale, 6 * scale});
+        const int p = f == 6 ? 3 : f == 9 ? 4 : 6;
+        const Word padding = Word::list({p * scale, p * scale});
         const std::string size = std::to_string(f);
         for (const auto& [name, background, foreground] :
              {std::tuple{"Framed", "white", FRAMED_TEXT},
@@ -40,6 +40,10 @@ void define_mode_styles(TkApp& tk, int scale) {
                      Word::list({"active", background, "pressed", background}), "-foreground",
                      Word::list({"active", foreground, "pressed", foreground}), "-relief",
                      Word::list({"!disabled", "solid"})});
+            for (const auto& [prefix, x, y] : {std::tuple{"Tight.", 1, 1}, {"Tightest.", 1, 0}}) {
+                const Word squeezed = Word::list({x * scale, y * scale});
+                tk.call({"ttk::style", "configure", std::string(prefix) + s, "-padding", squeezed});
+            }
         }
     }
     tk.set_var("::tolvane::mode_styles", "1");
