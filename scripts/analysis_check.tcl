@@ -304,6 +304,14 @@ invoke .main.study.plan
 proc plan_shown {} { regexp -all -inline {\d+} [text_of .main.plan] }
 proc check_plan {moves what} {
     lassign [tool_plan $moves] value move pairs
+    # A lost position early on a large board chooses its most resisting move within a time, by
+    # sampling: two runs may choose differently, and the pairs follow the move chosen.
+    if {$value eq "lose" && $::grid > 30} {
+        set hinted [numbers_styled *Hint*]
+        check {[llength $hinted] == 1 && $hinted in [legal $::grid $moves]} "$what: one legal move lit ($hinted)"
+        check {[llength [plan_shown]] % 2 == 0} "$what: the computer's pairs shown: [plan_shown]"
+        return [list $value $hinted [plan_shown]]
+    }
     check {[numbers_styled *Hint*] eq [list $move]} "$what: the hint is the plan's move $move ([numbers_styled *Hint*])"
     check {[plan_shown] eq $pairs} "$what: the pairs shown are the tool's: [plan_shown] / $pairs"
     return [list $value $move $pairs]
