@@ -60,6 +60,17 @@ if [[ ! -S "$dir/sock" ]]; then
     exit 1
 fi
 
+# The socket is there before the output module is, and a sentence sent that early can be
+# dropped: one sentence written to the file first means the module is up.
+for _ in $(seq 10); do
+    SPEECHD_ADDRESS="unix_socket:$dir/sock" timeout 5 spd-say -l en "ready" >/dev/null 2>&1
+    for _ in $(seq 20); do
+        grep -q ready "$dir/said.txt" 2>/dev/null && break 2
+        sleep 0.05
+    done
+done
+rm -f "$dir/said.txt"
+
 SPEECHD_ADDRESS="unix_socket:$dir/sock" TOLVANE_SPEECH_SAID="$dir/said.txt" "$program" \
     --gtest_filter="$filter"
 status=$?

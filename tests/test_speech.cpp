@@ -193,24 +193,30 @@ TEST(RealService, AMoveReachesTheServiceInTheGamesLanguage) {
     });
     GameSpeech speech(speaker);
     speech.set_enabled(true);
-    i18n().set_language("de");
-    speech.computer_move(14);
-    const std::string german = "de|" + i18n().get("speech.computer_move");
-    i18n().set_language("fr");
-    speech.computer_move(9);
-    const std::string french = "fr|" + i18n().get("speech.computer_move");
     auto filled = [](std::string text, int n) {
         return text.replace(text.find("{n}"), 3, std::to_string(n));
     };
     std::string content;
-    for (int i = 0; i < 300; ++i) {
-        std::ifstream in(said_file);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        content = buffer.str();
-        if (content.find(filled(french, 9)) != std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    auto wait_for = [&](const std::string& line) {
+        for (int i = 0; i < 300; ++i) {
+            std::ifstream in(said_file);
+            std::stringstream buffer;
+            buffer << in.rdbuf();
+            content = buffer.str();
+            if (content.find(line) != std::string::npos) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    // One sentence at a time: a sentence that arrives while the service's module is still
+    // busy with the one before may be cut short by the service itself.
+    i18n().set_language("de");
+    speech.computer_move(14);
+    const std::string german = "de|" + i18n().get("speech.computer_move");
+    wait_for(filled(german, 14));
+    i18n().set_language("fr");
+    speech.computer_move(9);
+    const std::string french = "fr|" + i18n().get("speech.computer_move");
+    wait_for(filled(french, 9));
     {
         std::lock_guard<std::mutex> lock(mutex);
         EXPECT_EQ(available, std::optional<bool>(true));
