@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "i18n.hpp"
+#include "levels.hpp"
 #include "review_texts.hpp"
 
 namespace tolvane {
@@ -51,7 +52,9 @@ std::optional<PlanStep> PlanFollower::step(const GameState& state) {
             return last_;
         }
     }
-    const Plan plan = plan_for(state);
+    // Worked out on the window's thread, as the hint is: a lost position's most resisting move
+    // gets no more time than the hint's (the pairs do not depend on it).
+    const Plan plan = plan_for(state, HINT_SECONDS);
     if (!plan.move) {
         reset();
         return std::nullopt;
