@@ -8,14 +8,6 @@
 
 namespace tolvane {
 
-namespace {
-
-bool contains(const std::vector<int>& sorted, int x) {
-    return std::binary_search(sorted.begin(), sorted.end(), x);
-}
-
-}  // namespace
-
 int level_keep_percent(int level) {
     if (level <= 1) return 50;
     if (level == 2) return 75;
@@ -28,12 +20,12 @@ int move_at_level(const GameState& state, const ExactValue& value, int answer, i
     const std::vector<int> legal = state.get_all_legal_moves();
     std::vector<int> losing;
     for (int m : legal) {
-        if (!contains(value.winning_moves, m)) losing.push_back(m);
+        if (!contains_sorted(value.winning_moves, m)) losing.push_back(m);
     }
     const bool keep = static_cast<int>(random_index(100)) < level_keep_percent(level);
     // Every legal move wins: there is nothing weaker to play.
     if (keep || losing.empty()) {
-        return contains(value.winning_moves, answer) ? answer : random_choice(value.winning_moves);
+        return contains_sorted(value.winning_moves, answer) ? answer : random_choice(value.winning_moves);
     }
     return random_choice(losing);
 }

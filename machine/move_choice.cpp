@@ -23,14 +23,11 @@ constexpr double LONGEST_SECONDS = 1e6;
 // However short the thinking time: a small lost subtree is expanded whole within it.
 constexpr double LEAST_SECONDS = 0.05;
 
-bool contains(const std::vector<int>& sorted, int x) {
-    return std::binary_search(sorted.begin(), sorted.end(), x);
-}
 
 // The first of `order` that is among `wanted` (ascending, not empty).
 int first_in_order(const std::vector<int>& order, const std::vector<int>& wanted) {
     for (int m : order) {
-        if (contains(wanted, m)) return m;
+        if (contains_sorted(wanted, m)) return m;
     }
     return wanted.front();
 }
@@ -112,7 +109,7 @@ TurnChoice choose_move(const TurnRequest& request, const EngineFn& engine, bool 
         }
         // A finished position is asked all the same: the analyser stores what the engine says.
         if (legal.empty()) return out;
-        if (!answer || !contains(legal, *answer)) {
+        if (!answer || !contains_sorted(legal, *answer)) {
             out.move = rules_move(state, legal);
             return out;
         }
@@ -123,10 +120,10 @@ TurnChoice choose_move(const TurnRequest& request, const EngineFn& engine, bool 
 
     // The engine's answer is settled already (the real one here, a test's as it chose); a
     // stored one is judged now.
-    if (stored && value.outcome == Outcome::win && !contains(value.winning_moves, *answer)) {
+    if (stored && value.outcome == Outcome::win && !contains_sorted(value.winning_moves, *answer)) {
         std::vector<int> stored_wins;
         for (int m : *request.stored) {
-            if (contains(value.winning_moves, m)) stored_wins.push_back(m);
+            if (contains_sorted(value.winning_moves, m)) stored_wins.push_back(m);
         }
         answer = random_choice(stored_wins.empty() ? value.winning_moves : stored_wins);
     }

@@ -14,9 +14,6 @@ namespace {
 // thirty games, and a game costs well under a millisecond.
 constexpr int MAX_GAMES = 20'000;
 
-bool contains(const std::vector<int>& sorted, int x) {
-    return std::binary_search(sorted.begin(), sorted.end(), x);
-}
 
 int grade_of(const GameState& state, const ExactValue& value, const std::vector<int>& legal) {
     const std::vector<int>& moves = state.moves();
@@ -41,7 +38,7 @@ int level_move(const ExactValue& value, const std::vector<int>& legal, int level
     if (value.outcome == Outcome::win) {
         std::vector<int> losing;
         for (int m : legal) {
-            if (!contains(value.winning_moves, m)) losing.push_back(m);
+            if (!contains_sorted(value.winning_moves, m)) losing.push_back(m);
         }
         const bool keep = static_cast<int>(draw(rng, 100)) < level_keep_percent(level);
         const std::vector<int>& from = keep || losing.empty() ? value.winning_moves : losing;
@@ -86,7 +83,7 @@ std::optional<Puzzle> make_puzzle(int grid, int grade, std::uint64_t seed) {
 }
 
 bool answer_wins(const GameState& state, int answer) {
-    return contains(exact_value(state).winning_moves, answer);
+    return contains_sorted(exact_value(state).winning_moves, answer);
 }
 
 }  // namespace tolvane

@@ -6,10 +6,6 @@ namespace tolvane {
 
 namespace {
 
-bool contains(const std::vector<int>& sorted, int x) {
-    return std::binary_search(sorted.begin(), sorted.end(), x);
-}
-
 // The side to move plays whichever side the record says; only the moves matter here.
 GameState position(int grid, const std::vector<int>& moves) {
     return GameState(moves, grid, moves.size() % 2 == 0 ? Player::IA : Player::HUMAN);
@@ -40,7 +36,7 @@ GameReview review_game(int grid, const std::vector<int>& moves) {
         r.move = moves[i];
         if (value.outcome == Outcome::win) {
             r.winning = value.winning_moves;
-            r.mark = contains(r.winning, r.move) ? ReviewMark::kept : ReviewMark::gave_away;
+            r.mark = contains_sorted(r.winning, r.move) ? ReviewMark::kept : ReviewMark::gave_away;
         }
         if (r.mark == ReviewMark::gave_away && !review.first_mistakes[i % 2]) {
             review.first_mistakes[i % 2] = i;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
@@ -16,6 +17,11 @@ inline constexpr std::array<int, 5> BOARD_SIZES = {20, 30, 40, 50, 100};
 inline constexpr std::array<int, 25> PRIMES_UP_TO_100 = {2,  3,  5,  7,  11, 13, 17, 19, 23,
                                                          29, 31, 37, 41, 43, 47, 53, 59, 61,
                                                          67, 71, 73, 79, 83, 89, 97};
+
+// Whether a sorted list of moves holds x.
+inline bool contains_sorted(const std::vector<int>& sorted, int x) {
+    return std::binary_search(sorted.begin(), sorted.end(), x);
+}
 
 bool is_prime(long long n);
 bool is_dead_prime(long long n, long long max_n);

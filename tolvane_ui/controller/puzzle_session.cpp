@@ -13,10 +13,6 @@ namespace tolvane {
 
 namespace {
 
-bool contains(const std::vector<int>& sorted, int move) {
-    return std::binary_search(sorted.begin(), sorted.end(), move);
-}
-
 // How long the computer looks for its hardest fight: the boards up to 50 are expanded whole in
 // far less; board 100 early on is sampled for this long, on the worker.
 constexpr double FIGHT_BACK_SECONDS = 0.5;
@@ -80,7 +76,7 @@ PuzzleSession::Try PuzzleSession::play(int move) {
 
 bool PuzzleSession::answer(std::uint64_t position, const PuzzleReply& reply) {
     if (state_ != State::computer_moves || position != position_number_) return false;
-    if (!contains(legal_moves(), reply.move)) return false;
+    if (!contains_sorted(legal_moves(), reply.move)) return false;
     moves_.push_back(reply.move);
     last_reply_ = reply.move;
     ++position_number_;

@@ -68,6 +68,9 @@ inline std::optional<int> parse_int(std::string_view text) {
     return value;
 }
 
+// The number in a word Tcl gives back, or `fallback` when it holds none.
+inline int to_int(std::string_view text, int fallback = 0) { return parse_int(text).value_or(fallback); }
+
 // One word of a Tcl command: a text, or a list of words (option values such as -values, or a
 // command prefix given to -command / after / bind).
 class Word {

@@ -49,12 +49,6 @@ int pixel_scale(double tk_scaling) {
     return std::max(1, static_cast<int>(std::floor(factor + 0.5)));
 }
 
-namespace {
-
-int to_int(const std::string& text, int fallback = 0) { return parse_int(text).value_or(fallback); }
-
-}  // namespace
-
 void TolvaneUI::_apply_board_look(const BoardLook& look) {
     if (look.font_size == board.font_size && look.squeeze == board.squeeze) return;
     const bool compact = look.squeeze >= 3;
