@@ -9,8 +9,6 @@ namespace tolvane {
 
 namespace {
 
-int to_int(const std::string& text, int fallback = 0) { return parse_int(text).value_or(fallback); }
-
 struct Shortcut {
     const char* key;    // the letter's text key
     const char* label;  // the button's text key
@@ -45,8 +43,9 @@ void TolvaneUI::_install_keys() {
     }
     root.call({"bind", ".", "<KeyPress-Escape>",
                Word::list({root.command(main_frame, [this] { _on_mode_key(ModeKey::escape); })})});
-    for (const auto& [key, name] : {std::pair{ModeKey::left, "Left"}, {ModeKey::right, "Right"},
-                                    {ModeKey::home, "Home"}, {ModeKey::end, "End"}}) {
+    for (const auto& [mode_key, name] : {std::pair{ModeKey::left, "Left"}, {ModeKey::right, "Right"},
+                                         {ModeKey::home, "Home"}, {ModeKey::end, "End"}}) {
+        const ModeKey key = mode_key;  // clang before 16 cannot capture a structured binding
         root.call({"bind", ".", std::string("<KeyPress-") + name + ">",
                    Word::list({root.command(main_frame, [this, key] { _on_mode_key(key); })})});
     }

@@ -118,7 +118,7 @@ PracticeWindow::PracticeWindow(TkApp& tk, std::string path, int pixel_scale,
     tk_.call({"toplevel", window, "-background", style::DARK});
     tk_.call({"wm", "resizable", window, 0, 0});
     std::weak_ptr<int> token = alive_;
-    auto guarded = [this, token](std::function<void()> fn) {
+    auto guarded = [token](std::function<void()> fn) {
         return [token, fn = std::move(fn)] {
             if (token.lock()) fn();
         };
