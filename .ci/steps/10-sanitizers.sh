@@ -6,14 +6,13 @@ cd "$(dirname "$0")/../.."
 source scripts/build_lib.sh
 source .ci/sanitizer_trees.sh
 
-cmake -S . -B build-asan "${SANITIZER_COMMON[@]}" -DTOLVANE_SANITIZE=address,undefined
-cmake --build build-asan -j"$(nproc)"
+# Built already when .ci/run started them beside scripts/test; then these builds find nothing to do.
+build_asan_tree build-asan
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   tolvane_ctest asan "${TOLVANE_HEADLESS[@]}" \
   ctest --test-dir build-asan --output-on-failure -j"$TOLVANE_CTEST_JOBS" -LE nosan
 
-cmake -S . -B build-tsan "${SANITIZER_COMMON[@]}" -DTOLVANE_SANITIZE=thread
-cmake --build build-tsan -j"$(nproc)" --target threaded_tests
+build_tsan_tree build-tsan
 # TSan's shadow memory needs the classic address-space layout on some kernels.
 norandom=()
 if setarch "$(uname -m)" -R true 2>/dev/null; then norandom=(setarch "$(uname -m)" -R); fi

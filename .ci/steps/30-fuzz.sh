@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Fuzzes the knowledge file reader, the preferences and locale readers and the tool's line
-# parser with libFuzzer (clang), each for a bounded time, on a tree of their own
-# (.ci/sanitizer_trees.sh says why).
+# parser with libFuzzer, each for a bounded time. The targets come from the ASan tree of
+# 10-sanitizers.sh (configured here too, for a run of this step alone).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/build_lib.sh
 source .ci/sanitizer_trees.sh
-build=${TOLVANE_FUZZ_BUILD_DIR:-build-fuzz}
+build=${TOLVANE_FUZZ_BUILD_DIR:-build-asan}
 seconds=${TOLVANE_FUZZ_SECONDS:-15}  # per target
-configure_fuzz_tree "$build"
+cmake -S . -B "$build" "${ASAN_TREE[@]}"
 cmake --build "$build" --target fuzz_knowledge_load fuzz_texts_load fuzz_solve_line
 
 root=$PWD
