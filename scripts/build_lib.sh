@@ -10,6 +10,8 @@ TOLVANE_LAUNCHER=()
 if command -v ccache >/dev/null; then
     export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
     export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+    # What it needs to cache the files compiled with a precompiled header (cmake/precompiled.cmake).
+    export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros}
     TOLVANE_LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 # LLVM's linker, when installed (CI installs it): it links the test programs several times
