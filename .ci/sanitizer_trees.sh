@@ -15,11 +15,13 @@ SANITIZER_COMMON=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
                   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
                   -DTOLVANE_WERROR=ON -DTOLVANE_BUILD_BENCH=OFF "${TOLVANE_LAUNCHER[@]}")
 
-# The ASan tree: every test and the libFuzzer targets, with AddressSanitizer + UBSan.
-ASAN_TREE=("${SANITIZER_COMMON[@]}" -DTOLVANE_SANITIZE=address,undefined -DTOLVANE_FUZZ=ON)
-# build_asan_tree DIR
+# configure_asan_tree DIR, build_asan_tree DIR: every test and the libFuzzer targets, with
+# AddressSanitizer + UBSan.
+configure_asan_tree() {
+    cmake -S . -B "$1" "${SANITIZER_COMMON[@]}" -DTOLVANE_SANITIZE=address,undefined -DTOLVANE_FUZZ=ON
+}
 build_asan_tree() {
-    cmake -S . -B "$1" "${ASAN_TREE[@]}"
+    configure_asan_tree "$1"
     cmake --build "$1" -j"$(nproc)"
 }
 # build_tsan_tree DIR: the threaded tests (label "threads") with ThreadSanitizer.

@@ -8,7 +8,7 @@ source scripts/build_lib.sh
 source .ci/sanitizer_trees.sh
 build=${TOLVANE_FUZZ_BUILD_DIR:-build-asan}
 seconds=${TOLVANE_FUZZ_SECONDS:-15}  # per target
-cmake -S . -B "$build" "${ASAN_TREE[@]}"
+configure_asan_tree "$build"
 cmake --build "$build" --target fuzz_knowledge_load fuzz_texts_load fuzz_solve_line
 
 root=$PWD
