@@ -21,6 +21,10 @@ constexpr int MAX_N = 127;
 constexpr long long FIRST_ROUND_NODES = 2000;
 // The share of the time the exact rounds may take before the sampling takes the rest.
 constexpr double EXACT_SHARE = 0.5;
+// Positions the exact rounds expand before they first look at the clock: every lost subtree of
+// board 20 (at most ~600) and most of board 30's, so that a small board's answer never depends
+// on how busy the machine is; a few hundredths of a second on board 100.
+constexpr long long CLOCK_FREE_NODES = 10000;
 // Positions an exact attempt at the end of a sampled line may expand.
 constexpr long long LEAF_NODES = 200;
 // The clock is read once every so many positions.
@@ -107,7 +111,13 @@ public:
         return winning(p);
     }
     bool out_of_time() const { return Clock::now() >= deadline_; }
-    void set_deadline(Clock::time_point deadline) { deadline_ = deadline; }
+    // Whether the positions expanded without the clock are spent.
+    bool clock_free_spent() const { return expanded_ >= CLOCK_FREE_NODES; }
+    // The sampling keeps to the clock from its first position.
+    void set_deadline(Clock::time_point deadline) {
+        deadline_ = deadline;
+        expanded_ = CLOCK_FREE_NODES;
+    }
 
     // One sampled line from the winner's position `p`: its worth; none when the time ran out
     // on the way and `may_stop`.
@@ -146,6 +156,10 @@ private:
 
     void tick() {
         if (--left_ < 0) throw OutOfBudget{};
+        if (expanded_ < CLOCK_FREE_NODES) {
+            ++expanded_;
+            return;
+        }
         if (++since_clock_ >= CLOCK_EVERY) {
             since_clock_ = 0;
             if (out_of_time()) throw OutOfBudget{};
@@ -202,6 +216,7 @@ private:
     std::mt19937_64 rng_;
     std::vector<char> dead_;  // by number - 1
     long long left_ = 0;
+    long long expanded_ = 0;  // by the exact rounds, up to CLOCK_FREE_NODES
     int since_clock_ = 0;
     std::unordered_map<Pos, double, PosHash> memo_;  // exact worths only
     std::unordered_map<Pos, std::vector<int>, PosHash> winners_;
@@ -239,7 +254,8 @@ FightBack best_of(const GameState& state, const std::vector<int>& moves, Clock::
     for (int m : moves) candidates.push_back({m, std::nullopt});
 
     // Exact rounds, each move with twice the positions of the round before, while they take no
-    // more than their share of the time; what a round finished is remembered for the next.
+    // more than their share of the time (the clock-free positions first, however late);
+    // what a round finished is remembered for the next.
     bool all_exact = false;
     for (long long nodes = FIRST_ROUND_NODES; !all_exact; nodes *= 2) {
         all_exact = true;
@@ -252,7 +268,10 @@ FightBack best_of(const GameState& state, const std::vector<int>& moves, Clock::
             }
         }
         // With nothing to choose, the worth is only told: one round is enough.
-        if (Clock::now() >= exact_until || (candidates.size() == 1 && !choosing)) break;
+        if ((Clock::now() >= exact_until && fighter.clock_free_spent()) ||
+            (candidates.size() == 1 && !choosing)) {
+            break;
+        }
     }
 
     // Sampled lines for the rest, one move at a time in turn, until the time runs out; one

@@ -84,10 +84,15 @@ TEST(FightBack, TheBestMovesAndTheirWorthAgreeWithAPlainExpectimax) {
                         for (const auto& [m, w] : worth) {
                             if (std::abs(w - best) < 1e-9) best_moves.push_back(m);
                         }
-                        const FightBack got = fight_back(GameState(moves, n), in_seconds(10), keeps);
-                        EXPECT_TRUE(got.exact);
-                        EXPECT_NEAR(got.value, best, 1e-9);
-                        EXPECT_EQ(got.moves, best_moves);
+                        // With ample time, and already late: a small board's answer does not
+                        // depend on the clock.
+                        for (const double seconds : {10.0, -1.0}) {
+                            const FightBack got =
+                                fight_back(GameState(moves, n), in_seconds(seconds), keeps);
+                            EXPECT_TRUE(got.exact) << seconds;
+                            EXPECT_NEAR(got.value, best, 1e-9) << seconds;
+                            EXPECT_EQ(got.moves, best_moves) << seconds;
+                        }
                         ++checked;
                     }
                     std::vector<int> plain;
