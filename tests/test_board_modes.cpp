@@ -6,17 +6,29 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "analysis_board.hpp"
+#include "build_paths.hpp"
 #include "exercise.hpp"
 #include "i18n.hpp"
+#include "locations.hpp"
 #include "plan_follower.hpp"
 #include "review.hpp"
 #include "review_texts.hpp"
 
 namespace tolvane {
 namespace {
+
+// The shipped texts, found before the first text is asked for.
+struct ShippedTexts : ::testing::Environment {
+    void SetUp() override {
+        set_location_bases_for_testing(TOLVANE_TEST_RESOURCE_BASE, ::testing::TempDir());
+    }
+};
+::testing::Environment* const shipped_texts =
+    ::testing::AddGlobalTestEnvironment(new ShippedTexts);
 
 // Records what a mode asks of the window.
 struct FakeHost : BoardModeHost {
@@ -308,6 +320,41 @@ TEST(PlanFollower, KeepsThePlanWhileThePlayerFollowsItAndMakesANewOneWhenLeft) {
             break;
         }
     }
+}
+
+// A list of winning moves as the subject of the review's sentences: the verb agrees with a
+// shortened list ("2, 4, 6 and 6 more") in every language.
+TEST(ReviewTexts, TheVerbAgreesWithTheListOfWinningMoves) {
+    struct Case {
+        const char* lang;
+        const char* one;   // after "12 or 20"
+        const char* many;  // after "2, 4, 6 and 6 more"
+    };
+    const Case cases[] = {{"en", "would have won", "would have won"},
+                          {"fr", "aurait gagné", "auraient gagné"},
+                          {"de", "hätte gewonnen", "hätten gewonnen"},
+                          {"es", "habría ganado", "habrían ganado"}};
+    const std::string before = i18n().current_lang;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n().set_language(c.lang);
+        // Board 20: 8 after 2 4 gives away a win that 12 or 20 kept; the opening 14 gives
+        // away nine winning openings.
+        for (const auto& [moves, verb, listed] :
+             {std::tuple<std::vector<int>, const char*, std::size_t>{{2, 4, 8}, c.one, 2},
+              {{14, 7, 1, 11}, c.many, 9}}) {
+            const GameReview review = review_game(20, moves);
+            const std::size_t first = moves.size() == 3 ? 2 : 0;
+            ASSERT_EQ(review.moves[first].winning.size(), listed);
+            for (const Player loser : {Player::HUMAN, Player::IA}) {
+                const std::string sentence = first_mistake_sentence(review, loser, loser);
+                EXPECT_NE(sentence.find(verb), std::string::npos) << sentence;
+            }
+            const std::string line = review_move_line(first, review.moves[first], "x", {});
+            EXPECT_NE(line.find(verb), std::string::npos) << line;
+        }
+    }
+    i18n().set_language(before);
 }
 
 // A game played on from a position names it; a whole game says nothing.

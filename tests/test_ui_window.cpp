@@ -316,7 +316,7 @@ TEST_F(MainWindow, ReviewAndRecordWindows) {
     ui->_open_review();
     const std::string w = toplevels(".review").at(0);
     EXPECT_EQ(tk->call({"wm", "title", w}), T("review.title"));
-    std::string sentence = T("review.mistake_you");
+    std::string sentence = T("review.mistake_you_many");  // nine winning openings
     for (const auto& [slot, value] :
          {std::pair<std::string, std::string>{"{n}", "1"}, {"{move}", "14"},
           {"{winning}", "2, 4, 6 " + fill_n(T("review.and_more"), 6)}}) {

@@ -11,6 +11,12 @@ std::string count_text(int n, const char* one, const char* many) {
     return fill(T(n == 1 ? one : many), "n", std::to_string(n));
 }
 
+// The key of a sentence whose subject is the list of `moves`: "…_many" once the list is
+// shortened, as "2, 4, 6 and 7 more" takes a plural verb in some languages.
+std::string subject_key(const std::string& key, const std::vector<int>& moves) {
+    return moves.size() > MOVES_LISTED_IN_FULL ? key + "_many" : key;
+}
+
 }  // namespace
 
 std::string fill(std::string text, const std::string& name, const std::string& value) {
@@ -69,7 +75,8 @@ std::string first_mistake_sentence(const GameReview& review, Player first_player
     const auto& first = review.first_mistakes[side];
     if (!first) return T(human ? "review.no_chance_you" : "review.no_chance_ai");
     const MoveReview& m = review.moves[*first];
-    std::string text = T(human ? "review.mistake_you" : "review.mistake_ai");
+    std::string text =
+        T(subject_key(human ? "review.mistake_you" : "review.mistake_ai", m.winning).c_str());
     text = fill(text, "n", std::to_string(*first + 1));
     text = fill(text, "move", std::to_string(m.move));
     return fill(text, "winning", moves_list_text(m.winning));
@@ -85,7 +92,9 @@ std::string review_move_line(std::size_t index, const MoveReview& move, const st
             return line + "   \u2713 " + T("review.kept");
         case ReviewMark::gave_away:
             return line + "   \u2717 " + T("review.gave_away") + " (" +
-                   fill(T("review.would_have_won"), "moves", moves_list_text(move.winning)) + ")";
+                   fill(T(subject_key("review.would_have_won", move.winning).c_str()), "moves",
+                        moves_list_text(move.winning)) +
+                   ")";
         case ReviewMark::lost:
             break;
     }

@@ -30,7 +30,8 @@ inline constexpr std::size_t MOVES_LISTED_IN_FULL = 5;
 std::string moves_list_text(const std::vector<int>& moves);
 
 // The sentence at the top of the review: where `loser` first gave a won position away, with
-// the moves that would have won; or that it never had one.
+// the moves that would have won (the "…_many" sentence after a shortened list); or that it
+// never had one.
 std::string first_mistake_sentence(const GameReview& review, Player first_player, Player loser);
 
 // Widths, in characters, that the move number, the side's name and the move are padded to so
