@@ -22,9 +22,9 @@ constexpr long long FIRST_ROUND_NODES = 2000;
 // The share of the time the exact rounds may take before the sampling takes the rest.
 constexpr double EXACT_SHARE = 0.5;
 // Positions the exact rounds expand before they first look at the clock: every lost subtree of
-// board 20 (at most ~600) and most of board 30's, so that a small board's answer never depends
-// on how busy the machine is; a few hundredths of a second on board 100.
-constexpr long long CLOCK_FREE_NODES = 10000;
+// board 20 (585 at most, after 10), so that a small board's answer never depends on how busy
+// the machine is; a few milliseconds on board 100.
+constexpr long long CLOCK_FREE_NODES = 2000;
 // Positions an exact attempt at the end of a sampled line may expand.
 constexpr long long LEAF_NODES = 200;
 // The clock is read once every so many positions.

@@ -46,9 +46,9 @@ struct FightBack {
 
 // For a lost position of legal play, on a board up to 127 (the caller knows it is lost from its
 // exact value: nothing here checks it). `keeps`: the opponent's chance of playing a winning move
-// at each decision; none counts the decisions. Pure apart from the sampling's draws. A few
-// thousand positions are expanded before the clock is first read, so a small board's answer is
-// the exact one however late; after them, never runs past `deadline` by more than one
+// at each decision; none counts the decisions. Pure apart from the sampling's draws. Two
+// thousand positions are expanded before the clock is first read, so board 20's answer is the
+// exact one however late; after them, never runs past `deadline` by more than one
 // position's exact value.
 FightBack fight_back(const GameState& state, std::chrono::steady_clock::time_point deadline,
                      std::optional<double> keeps = std::nullopt);
