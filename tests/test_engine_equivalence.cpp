@@ -4,6 +4,7 @@
 #include <chrono>
 #include <limits>
 #include <random>
+#include <string>
 
 #include "engine.hpp"
 #include "engine_literal.hpp"
@@ -118,18 +119,25 @@ TEST(Equivalence, EstimateAndHeuristicOnEveryPosition) {
     }
 }
 
-TEST(Equivalence, BestMoveOnCheapPositions) {
+// One case a board, so that the boards run side by side (board 100 takes half of the time).
+class EquivalenceOnBoard : public ::testing::TestWithParam<int> {};
+
+TEST_P(EquivalenceOnBoard, BestMoveOnCheapPositions) {
+    const int n = GetParam();
     int compared = 0;
-    for (const int n : SIZES) {
-        std::uint64_t seed = 7;
-        for (const V& moves : random_positions(n, 60, 2000u + static_cast<unsigned>(n))) {
-            if (!cheap(n, moves)) continue;
-            expect_same_best_move(n, moves, ++seed);
-            ++compared;
-        }
+    std::uint64_t seed = 7;
+    for (const V& moves : random_positions(n, 60, 2000u + static_cast<unsigned>(n))) {
+        if (!cheap(n, moves)) continue;
+        expect_same_best_move(n, moves, ++seed);
+        ++compared;
     }
-    EXPECT_GT(compared, 1000);
+    EXPECT_GT(compared, 300);  // 371 on board 20, 496 on board 100
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, EquivalenceOnBoard, ::testing::ValuesIn(SIZES),
+                         [](const ::testing::TestParamInfo<int>& board) {
+                             return "board" + std::to_string(board.param);
+                         });
 
 // Small bounds and limits keep the reference cheap and make the fast engine's memo meet the
 // same set with different depth left, where a cut value must not be reused as exact.
