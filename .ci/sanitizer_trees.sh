@@ -1,6 +1,6 @@
 # shellcheck shell=bash
-# The sanitizer trees' settings, shared by the CI steps 10-asan.sh, 20-fuzz.sh and 30-tsan.sh
-# and by .ci/prebuild.sh; needs scripts/build_lib.sh sourced first.
+# The sanitizer trees' settings, shared by 10-sanitizers.sh and 30-fuzz.sh; needs
+# scripts/build_lib.sh sourced first.
 #
 # They are clang's: GCC 12 took two to three times as long to compile with the sanitizers'
 # checks (the largest test file 62 s against 26 s), and clang's ASan tree also gives the

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes the knowledge file reader, the preferences and locale readers and the tool's line
 # parser with libFuzzer, each for a bounded time. The targets come from the ASan tree of
-# 10-asan.sh (configured here too, for a run of this step alone).
+# 10-sanitizers.sh (configured here too, for a run of this step alone).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/build_lib.sh

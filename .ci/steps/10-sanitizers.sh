@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# The threaded tests (label "threads") under ThreadSanitizer.
+# Every test once under AddressSanitizer + UBSan; the threaded tests (label "threads") under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/build_lib.sh
 source .ci/sanitizer_trees.sh
 
-# Built already when .ci/run started it beside scripts/test; then this build finds nothing to do.
+# Built already when .ci/run started them beside scripts/test; then these builds find nothing to do.
+build_asan_tree build-asan
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  tolvane_ctest asan "${TOLVANE_HEADLESS[@]}" \
+  ctest --test-dir build-asan --output-on-failure -j"$TOLVANE_CTEST_JOBS" -LE nosan
+
 build_tsan_tree build-tsan
 # TSan's shadow memory needs the classic address-space layout on some kernels.
 norandom=()
