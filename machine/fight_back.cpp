@@ -332,7 +332,7 @@ FightBack move_worth(const GameState& state, int move, Clock::time_point deadlin
     const int n = state.max_n();
     if (n < 1 || n > MAX_N) return {};
     const std::vector<int> legal = Fighter(n, deadline, keeps).legal(position_of(state));
-    if (!std::binary_search(legal.begin(), legal.end(), move)) return {};
+    if (!contains_sorted(legal, move)) return {};
     if (move == 1) return {{1}, 0, true};
     return best_of(state, {move}, deadline, keeps, true);
 }

@@ -25,7 +25,8 @@ int move_at_level(const GameState& state, const ExactValue& value, int answer, i
     const bool keep = static_cast<int>(random_index(100)) < level_keep_percent(level);
     // Every legal move wins: there is nothing weaker to play.
     if (keep || losing.empty()) {
-        return contains_sorted(value.winning_moves, answer) ? answer : random_choice(value.winning_moves);
+        return contains_sorted(value.winning_moves, answer) ? answer
+                                                            : random_choice(value.winning_moves);
     }
     return random_choice(losing);
 }

@@ -23,7 +23,6 @@ constexpr double LONGEST_SECONDS = 1e6;
 // However short the thinking time: a small lost subtree is expanded whole within it.
 constexpr double LEAST_SECONDS = 0.05;
 
-
 // The first of `order` that is among `wanted` (ascending, not empty).
 int first_in_order(const std::vector<int>& order, const std::vector<int>& wanted) {
     for (int m : order) {
@@ -129,8 +128,7 @@ TurnChoice choose_move(const TurnRequest& request, const EngineFn& engine, bool 
     }
     if (stored && lost_with_a_move(value)) {
         const FightBack best = fight_back(state, deadline);
-        if (!best.moves.empty() && !std::binary_search(best.moves.begin(), best.moves.end(),
-                                                       *answer)) {
+        if (!best.moves.empty() && !contains_sorted(best.moves, *answer)) {
             answer = random_choice(best.moves);
         }
     }

@@ -69,7 +69,7 @@ int last_of(const GameState& state) { return state.moves().empty() ? 0 : state.m
 
 bool legal_in(const GameState& state, int move) {
     const std::vector<int> legal = state.get_all_legal_moves();
-    return std::binary_search(legal.begin(), legal.end(), move);
+    return contains_sorted(legal, move);
 }
 
 }  // namespace

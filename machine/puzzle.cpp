@@ -14,7 +14,6 @@ namespace {
 // thirty games, and a game costs well under a millisecond.
 constexpr int MAX_GAMES = 20'000;
 
-
 int grade_of(const GameState& state, const ExactValue& value, const std::vector<int>& legal) {
     const std::vector<int>& moves = state.moves();
     if (value.outcome != Outcome::win || moves.empty() || moves.back() == 1) return 0;

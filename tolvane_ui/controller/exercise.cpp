@@ -14,9 +14,8 @@ Exercise::Exercise(std::vector<ExerciseTask> tasks, int tries_allowed)
 TryVerdict judge_try(const std::vector<int>& moves, int grid, const std::vector<int>& winning,
                      int move) {
     const std::vector<int> legal = GameState(moves, grid).get_all_legal_moves();
-    if (!std::binary_search(legal.begin(), legal.end(), move)) return TryVerdict::not_legal;
-    return std::binary_search(winning.begin(), winning.end(), move) ? TryVerdict::wins
-                                                                    : TryVerdict::does_not_win;
+    if (!contains_sorted(legal, move)) return TryVerdict::not_legal;
+    return contains_sorted(winning, move) ? TryVerdict::wins : TryVerdict::does_not_win;
 }
 
 Exercise::Outcome Exercise::try_move(int move) {

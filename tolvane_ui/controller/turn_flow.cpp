@@ -52,7 +52,7 @@ void TurnFlow::human_move(int move) {
             return;
         }
         const std::vector<int> legal = f->state->get_all_legal_moves();
-        if (!std::binary_search(legal.begin(), legal.end(), move)) return;
+        if (!contains_sorted(legal, move)) return;
     }
     auto [accepted, winner] = game_->play_move(move);
     if (!accepted) return;
