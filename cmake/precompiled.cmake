@@ -1,12 +1,25 @@
-# Precompiled headers (GCC): the standard library, nlohmann/json and, for the test programs,
-# GoogleTest, parsed once per build rather than once per file.
+# Precompiled headers (GCC and clang): the standard library, nlohmann/json and, for the test
+# programs, GoogleTest, parsed once per build rather than once per file. Clang's sanitizer trees
+# compile in two thirds of the processor time so (ASan 571 s -> 410 s, TSan 228 s -> 130 s).
 #
 # A precompiled header is only sound with the very flags it was made with (GCC 12 was seen to
 # crash on one made at -Og and used at -O2), so the targets are grouped by their own compile
 # options and by whether they link GoogleTest, and each group gets a header made with its
 # options. The compiler cache needs its "pch_defines,time_macros" sloppiness for them
 # (scripts/build_lib.sh sets it).
-option(TOLVANE_PCH "Precompile the common headers (GCC)" ON)
+#
+# Include this before the targets are made, call tolvane_precompile_headers() after.
+option(TOLVANE_PCH "Precompile the common headers" ON)
+
+# Clang's files are made for the compiler cache to keep them from one clone to another:
+# - a file loads its header by the precompiled file alone; CMake's second, absolute
+#   "-Xclang -include" path is one the cache cannot make relative, so every file missed;
+# - the header carries no time stamps (-fno-pch-timestamp), and it carries the clone's own
+#   paths, so the cache is given a checksum of it with those paths left out (a ".sum" beside
+#   it, made by cmake/clang_pch_launcher.sh).
+if(TOLVANE_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -Xclang -include-pch -Xclang <PCH_FILE>)
+endif()
 
 set(TOLVANE_PCH_HEADERS
   <algorithm> <array> <atomic> <chrono> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
@@ -26,7 +39,7 @@ endfunction()
 
 # Call once, at the end of the top directory, when every target exists.
 function(tolvane_precompile_headers)
-  if(NOT TOLVANE_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(NOT TOLVANE_PCH OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
     return()
   endif()
   tolvane_collect_targets(${PROJECT_SOURCE_DIR} targets)
@@ -56,6 +69,12 @@ function(tolvane_precompile_headers)
       set(carrier tolvane_pch_${index})
       add_library(${carrier} OBJECT ${carrier_source})
       set_property(TARGET ${carrier} PROPERTY COMPILE_OPTIONS "${options}")
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        target_compile_options(${carrier} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+        set_property(TARGET ${carrier} PROPERTY CXX_COMPILER_LAUNCHER
+          sh ${PROJECT_SOURCE_DIR}/cmake/clang_pch_launcher.sh ${CMAKE_CXX_COMPILER}
+          ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${CMAKE_CXX_COMPILER_LAUNCHER})
+      endif()
       set(headers ${TOLVANE_PCH_HEADERS})
       if(gtest)
         target_link_libraries(${carrier} PRIVATE GTest::gtest GTest::gmock)

@@ -12,6 +12,9 @@ if command -v ccache >/dev/null; then
     export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
     # What it needs to cache the files compiled with a precompiled header (cmake/precompiled.cmake).
     export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros}
+    # Clang's precompiled headers are hashed by the checksum beside them, which leaves out the
+    # clone's paths (cmake/clang_pch_launcher.sh).
+    export CCACHE_PCH_EXTSUM=${CCACHE_PCH_EXTSUM:-1}
     TOLVANE_LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 # LLVM's linker, when installed (CI installs it): it links the test programs several times
