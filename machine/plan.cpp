@@ -67,11 +67,6 @@ bool nothing_to_pair(int n, int last, int move) {
 
 int last_of(const GameState& state) { return state.moves().empty() ? 0 : state.moves().back(); }
 
-bool legal_in(const GameState& state, int move) {
-    const std::vector<int> legal = state.get_all_legal_moves();
-    return contains_sorted(legal, move);
-}
-
 }  // namespace
 
 Plan plan_for(const GameState& state, double resist_seconds) {
@@ -96,7 +91,7 @@ Plan plan_for(const GameState& state, double resist_seconds) {
 }
 
 PlanPairs plan_after(const GameState& state, int move) {
-    if (!legal_in(state, move)) return {};
+    if (!state.is_legal(move)) return {};
     const int n = state.max_n();
     if (nothing_to_pair(n, last_of(state), move)) return {};
     const std::vector<char> played = played_numbers(state);
@@ -123,7 +118,7 @@ std::optional<int> plan_answer(const GameState& state, const PlanPairs& pairs) {
         return std::nullopt;
     }
     const std::optional<int> answer = partner(pairs, last);
-    if (answer && legal_in(state, *answer)) return answer;
+    if (answer && state.is_legal(*answer)) return answer;
     return std::nullopt;
 }
 

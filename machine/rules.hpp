@@ -44,6 +44,8 @@ public:
     std::vector<int> available_moves() const;
     // Every move the side to move may play, ascending.
     std::vector<int> get_all_legal_moves() const;
+    // Whether the side to move may play `move`.
+    bool is_legal(int move) const { return contains_sorted(get_all_legal_moves(), move); }
     bool is_finished() const;
     GameState copy_with_move(int move, Player next_player) const;
 

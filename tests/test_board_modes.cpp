@@ -338,13 +338,13 @@ TEST(ReviewTexts, TheVerbAgreesWithTheListOfWinningMoves) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
         i18n().set_language(c.lang);
-        // Board 20: 8 after 2 4 gives away a win that 12 or 20 kept; the opening 14 gives
-        // away nine winning openings.
-        for (const auto& [moves, verb, listed] :
-             {std::tuple<std::vector<int>, const char*, std::size_t>{{2, 4, 8}, c.one, 2},
-              {{14, 7, 1, 11}, c.many, 9}}) {
+        // Board 20: 8 after 2 4 (move 2) gives away a win that 12 or 20 kept; the opening 14
+        // (move 0) gives away nine winning openings.
+        for (const auto& [moves, first, verb, listed] :
+             {std::tuple<std::vector<int>, std::size_t, const char*, std::size_t>{
+                  {2, 4, 8}, 2, c.one, 2},
+              {{14, 7, 1, 11}, 0, c.many, 9}}) {
             const GameReview review = review_game(20, moves);
-            const std::size_t first = moves.size() == 3 ? 2 : 0;
             ASSERT_EQ(review.moves[first].winning.size(), listed);
             for (const Player loser : {Player::HUMAN, Player::IA}) {
                 const std::string sentence = first_mistake_sentence(review, loser, loser);

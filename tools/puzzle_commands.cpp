@@ -72,9 +72,8 @@ Json check_line(const std::string& line) {
     const auto answer = member_in(out, "answer", 0, std::numeric_limits<int>::max());
     if (!answer) return Json{{"error", "\"answer\" must be a whole number"}};
     const GameState state(r.moves, r.grid);
-    const std::vector<int> legal = state.get_all_legal_moves();
     const int a = static_cast<int>(*answer);
-    out["legal"] = std::binary_search(legal.begin(), legal.end(), a);
+    out["legal"] = state.is_legal(a);
     out["wins"] = answer_wins(state, a);
     out["winning_moves"] = exact_value(state).winning_moves;
     return out;

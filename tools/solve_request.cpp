@@ -67,9 +67,7 @@ Request parse_request(std::string_view line) {
             return r;
         }
         const GameState state(played, r.grid);
-        const std::vector<int> legal = state.get_all_legal_moves();
-        if (*x < 1 || *x > r.grid ||
-            std::find(legal.begin(), legal.end(), static_cast<int>(*x)) == legal.end()) {
+        if (*x < 1 || *x > r.grid || !state.is_legal(static_cast<int>(*x))) {
             r.error = "move " + m.dump() + " (number " + std::to_string(played.size() + 1) +
                       " in the list) is not legal";
             return r;

@@ -13,8 +13,7 @@ Exercise::Exercise(std::vector<ExerciseTask> tasks, int tries_allowed)
 
 TryVerdict judge_try(const std::vector<int>& moves, int grid, const std::vector<int>& winning,
                      int move) {
-    const std::vector<int> legal = GameState(moves, grid).get_all_legal_moves();
-    if (!contains_sorted(legal, move)) return TryVerdict::not_legal;
+    if (!GameState(moves, grid).is_legal(move)) return TryVerdict::not_legal;
     return contains_sorted(winning, move) ? TryVerdict::wins : TryVerdict::does_not_win;
 }
 

@@ -114,8 +114,7 @@ bool TolvaneGame::new_game_from(const std::vector<int>& moves, Player first_play
     if (f->game_in_progress && !force) return false;
     GameState position({}, f->grid_size, first_player);
     for (int m : moves) {
-        const std::vector<int> legal = position.get_all_legal_moves();
-        if (!contains_sorted(legal, m)) return false;
+        if (!position.is_legal(m)) return false;
         position = position.copy_with_move(m, other(position.current_player()));
     }
     if (position.is_finished()) return false;
@@ -162,8 +161,7 @@ void TolvaneGame::record_ended() {
 
 std::pair<bool, std::optional<Player>> TolvaneGame::apply_move(GameFields& f, int move) {
     if (!f.game_in_progress || !f.state) return {false, std::nullopt};
-    const std::vector<int> legal = f.state->get_all_legal_moves();
-    if (!contains_sorted(legal, move)) return {false, std::nullopt};
+    if (!f.state->is_legal(move)) return {false, std::nullopt};
     const Player next = other(f.state->current_player());
     f.state = f.state->copy_with_move(move, next);
     ++f.position_number;
@@ -330,8 +328,7 @@ bool TolvaneGame::show_hint(int move, bool winning) {
     if (!f->game_in_progress || !f->state || f->state->current_player() != Player::HUMAN) {
         return false;
     }
-    const std::vector<int> legal = f->state->get_all_legal_moves();
-    if (!contains_sorted(legal, move)) return false;
+    if (!f->state->is_legal(move)) return false;
     if (!f->hint) ++f->hints_used;
     f->hint = Hint{move, winning};
     return true;

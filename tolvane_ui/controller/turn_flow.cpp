@@ -51,8 +51,7 @@ void TurnFlow::human_move(int move) {
         if (!f->game_in_progress || !f->state || f->state->current_player() != Player::HUMAN) {
             return;
         }
-        const std::vector<int> legal = f->state->get_all_legal_moves();
-        if (!contains_sorted(legal, move)) return;
+        if (!f->state->is_legal(move)) return;
     }
     auto [accepted, winner] = game_->play_move(move);
     if (!accepted) return;
