@@ -1,6 +1,6 @@
 #pragma once
 
-// One stored position, as the store hands it out. Part of the knowledge base's interface.
+// One stored position, as the store hands it out; it belongs to the knowledge base's interface.
 
 #include <memory>
 #include <optional>

@@ -149,15 +149,15 @@ HistoryWindow::HistoryWindow(SideWindows& side, std::shared_ptr<TolvaneGame> g)
         tk.call({"bind", target, "<Button-5>", Word::list({canvas, "yview", "scroll", 1, "units"})});
     }
 
-    struct ButtonSpec {
+    struct Button {
         const char* name;
         const char* key;
         void (HistoryWindow::*action)();
     };
-    for (const ButtonSpec& b : {ButtonSpec{"copy", "button.copy", &HistoryWindow::copy_history},
-                                ButtonSpec{"export", "button.export", &HistoryWindow::export_game},
-                                ButtonSpec{"close", "button.close", &HistoryWindow::on_close},
-                                ButtonSpec{"review", "button.review", &HistoryWindow::review}}) {
+    for (const Button& b : {Button{"copy", "button.copy", &HistoryWindow::copy_history},
+                            Button{"export", "button.export", &HistoryWindow::export_game},
+                            Button{"close", "button.close", &HistoryWindow::on_close},
+                            Button{"review", "button.review", &HistoryWindow::review}}) {
         const std::string path = buttons + "." + b.name;
         tk.call({"ttk::button", path, "-text", T_line(b.key)});
         tk.call({path, "configure", "-command", Word::list({tk.command(path, guarded(b.action))})});

@@ -155,17 +155,17 @@ void SideWindows::open_export_dialog() {
 
     const std::string do_export = root.command(w, [dialog] { dialog->do_export(); });
     const std::string do_cancel = root.command(w, [dialog] { dialog->close(); });
-    struct ButtonSpec {
+    struct Button {
         std::string path;
         const char* key;
         Word font;
         const char* background;
         std::string command;
     };
-    for (const ButtonSpec& b :
-         {ButtonSpec{cancel, "button.cancel", style::font(style::BUTTON_FONT), style::RED, do_cancel},
-          ButtonSpec{ok, "button.export", style::font(style::DEFAULT_BUTTON_FONT), style::GREEN,
-                     do_export}}) {
+    for (const Button& b :
+         {Button{cancel, "button.cancel", style::font(style::BUTTON_FONT), style::RED, do_cancel},
+          Button{ok, "button.export", style::font(style::DEFAULT_BUTTON_FONT), style::GREEN,
+                 do_export}}) {
         root.call({"button",      b.path,  "-text",       T_line(b.key),
                    "-font",       b.font,  "-background", b.background,
                    "-foreground", "white", "-padx",       20,

@@ -8,29 +8,29 @@
 
 namespace tolvane::style {
 
-Word font(const FontSpec& spec) {
-    if (*spec.style == '\0') return Word::list({spec.family, spec.size});
-    return Word::list({spec.family, spec.size, spec.style});
+Word font(const FontFace& face) {
+    if (*face.style == '\0') return Word::list({face.family, face.size});
+    return Word::list({face.family, face.size, face.style});
 }
 
 namespace {
 
 Word font(const std::string& family, int size, bool bold) {
-    return font(FontSpec{family.c_str(), size, bold ? "bold" : ""});
+    return font(FontFace{family.c_str(), size, bold ? "bold" : ""});
 }
 
 // One ttk style: its options, and the options that depend on the widget's state.
-struct StyleSpec {
+struct TtkStyle {
     std::string name;
     std::vector<Word> configure;
     std::vector<Word> map;
 };
 
-std::vector<StyleSpec> style_table(int scale) {
+std::vector<TtkStyle> style_table(int scale) {
     auto px = [scale](int pixels) { return pixels * scale; };
     auto pad = [&px](int x, int y) { return Word::list({px(x), px(y)}); };
     auto states = [](std::initializer_list<Word> items) { return Word::list(items); };
-    std::vector<StyleSpec> table = {
+    std::vector<TtkStyle> table = {
         // The theme's own widgets, dark: every window and dialog starts from these.
         {".",
          {"-background", DARK, "-foreground", LIGHT, "-bordercolor", BORDER, "-darkcolor",
@@ -111,7 +111,7 @@ std::vector<StyleSpec> style_table(int scale) {
     };
     for (int f = MIN_BOARD_FONT; f <= MAX_BOARD_FONT; ++f) {
         const Word padding = f == 6 ? pad(2, 2) : pad(3, 3);
-        StyleSpec played{"Played" + std::to_string(f) + ".TButton",
+        TtkStyle played{"Played" + std::to_string(f) + ".TButton",
                          {"-font", font("Arial", f, false), "-padding", padding, "-background",
                           MUTED, "-foreground", DARK, "-bordercolor", MUTED, "-lightcolor", MUTED,
                           "-darkcolor", MUTED},
@@ -120,7 +120,7 @@ std::vector<StyleSpec> style_table(int scale) {
                           Word::list({"disabled", "flat"}), "-padding",
                           Word::list({"disabled", padding})}};
         // The last move: a played number with a light ring.
-        StyleSpec last{"LastPlayed" + std::to_string(f) + ".TButton", played.configure, played.map};
+        TtkStyle last{"LastPlayed" + std::to_string(f) + ".TButton", played.configure, played.map};
         last.configure.insert(last.configure.end(), {"-bordercolor", LIGHT, "-lightcolor", LIGHT,
                                                      "-darkcolor", LIGHT, "-borderwidth", px(2)});
         last.map = {"-background", Word::list({"disabled", MUTED}), "-foreground",
@@ -221,7 +221,7 @@ static void define_classic_colours(TkApp& tk) {
 void define_styles(TkApp& tk, int pixel_scale) {
     tk.call({"ttk::style", "theme", "use", "clam"});
     define_classic_colours(tk);
-    for (const StyleSpec& s : style_table(pixel_scale)) {
+    for (const TtkStyle& s : style_table(pixel_scale)) {
         std::vector<Word> words{"ttk::style", "configure", s.name};
         words.insert(words.end(), s.configure.begin(), s.configure.end());
         tk.call(words);

@@ -26,21 +26,21 @@ inline constexpr const char* SELECTED = "#2980B9";        // a selection, the fo
 inline constexpr const char* DISABLED_TEXT = "#7F8C8D";
 
 // The fonts of the windows' plain Tk widgets; the ttk ones take theirs from the styles below.
-struct FontSpec {
+struct FontFace {
     const char* family;
     int size;
     const char* style;  // "bold", "italic", or "" for neither
 };
-inline constexpr FontSpec HEADING_FONT{"Arial", 16, "bold"};          // a side window's heading
-inline constexpr FontSpec HISTORY_HEADING_FONT{"Arial", 13, "bold"};  // the history's heading
-inline constexpr FontSpec TEXT_FONT{"Arial", 11, ""};   // fields, notes and close buttons
-inline constexpr FontSpec NOTE_FONT{"Arial", 9, "italic"};
-inline constexpr FontSpec BUTTON_FONT{"Arial", 10, ""};
-inline constexpr FontSpec DEFAULT_BUTTON_FONT{"Arial", 10, "bold"};
-inline constexpr FontSpec TABLE_FONT{"Courier", 10, ""};
-inline constexpr FontSpec TABLE_HEADER_FONT{"Courier", 10, "bold"};
+inline constexpr FontFace HEADING_FONT{"Arial", 16, "bold"};          // a side window's heading
+inline constexpr FontFace HISTORY_HEADING_FONT{"Arial", 13, "bold"};  // the history's heading
+inline constexpr FontFace TEXT_FONT{"Arial", 11, ""};   // fields, notes and close buttons
+inline constexpr FontFace NOTE_FONT{"Arial", 9, "italic"};
+inline constexpr FontFace BUTTON_FONT{"Arial", 10, ""};
+inline constexpr FontFace DEFAULT_BUTTON_FONT{"Arial", 10, "bold"};
+inline constexpr FontFace TABLE_FONT{"Courier", 10, ""};
+inline constexpr FontFace TABLE_HEADER_FONT{"Courier", 10, "bold"};
 // The font as Tk takes it: {family size ?style?}.
-Word font(const FontSpec& spec);
+Word font(const FontFace& face);
 
 // The font sizes of the board buttons' styles.
 inline constexpr int MIN_BOARD_FONT = 6;
